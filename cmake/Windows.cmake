@@ -1,0 +1,64 @@
+# The Windows configuration: the installer, its class-library layer and every subsystem, the
+# tests that run under wine64, and the demo application.
+enable_language(RC)
+
+add_compile_definitions(WINVER=0x0601 _WIN32_WINNT=0x0601 _WIN32_IE=0x0800 STRICT)
+# Link the run-time statically so the installer needs no DLL of the toolchain beside it.
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+set(QUENDO_SUBSYSTEMS app engine fileops params pages winlib)
+set(quendo_win_sources)
+foreach(dir ${QUENDO_SUBSYSTEMS})
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND quendo_win_sources ${found})
+endforeach()
+get_target_property(portable_sources quendo_portable SOURCES)
+foreach(source ${portable_sources})
+    list(REMOVE_ITEM quendo_win_sources ${CMAKE_SOURCE_DIR}/${source})
+endforeach()
+list(REMOVE_ITEM quendo_win_sources ${CMAKE_SOURCE_DIR}/app/WinMain.cpp)
+
+add_library(quendo_win STATIC ${quendo_win_sources})
+target_link_libraries(quendo_win PUBLIC quendo_portable
+    shell32 shlwapi ole32 uuid comctl32 comdlg32 gdi32 user32 kernel32)
+
+# The installer stub. File alignment 4096 makes the end of its image a 4096-byte boundary, where
+# the builder appends the payload.
+if(EXISTS ${CMAKE_SOURCE_DIR}/app/WinMain.cpp)
+    add_executable(QuendoSetup WIN32 app/WinMain.cpp res/installer.rc)
+    target_link_libraries(QuendoSetup PRIVATE quendo_win)
+    target_link_options(QuendoSetup PRIVATE -Wl,--file-alignment,4096)
+    quendo_check_no_separator(QuendoSetup)
+endif()
+
+if(BUILD_TESTING)
+    set(QUENDO_BUILD_DIR ${CMAKE_BINARY_DIR})
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/cmake/wine-run.sh)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    include(GoogleTest)
+
+    file(GLOB win_test_sources CONFIGURE_DEPENDS
+        ${CMAKE_SOURCE_DIR}/tests/win/*.cpp
+        ${CMAKE_SOURCE_DIR}/tests/support/*.cpp
+        ${CMAKE_SOURCE_DIR}/tests/portable/*.cpp)
+    add_executable(win_tests ${win_test_sources})
+    target_link_libraries(win_tests PRIVATE quendo_win GTest::gtest GTest::gtest_main)
+    target_include_directories(win_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    quendo_check_no_separator(win_tests)
+    if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+        # Each test runs as its own wine64 process in the build's private prefix. The 32-bit
+        # build compiles the same tests but cannot run them here: this kernel runs no 32-bit
+        # programs.
+        gtest_discover_tests(win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+            NO_PRETTY_VALUES
+            PROPERTIES ENVIRONMENT "QUENDO_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 300)
+    endif()
+endif()
+
+file(GLOB quendo_win_extra CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/*/CMakeLists.win.cmake
+    ${CMAKE_SOURCE_DIR}/*/*/CMakeLists.win.cmake)
+foreach(extra ${quendo_win_extra})
+    include(${extra})
+endforeach()

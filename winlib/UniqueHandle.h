@@ -1,0 +1,80 @@
+// One owning template for every kind of handle. The traits say which value means "no handle"
+// and how a handle is closed; the owner closes it on every way out.
+#pragma once
+
+#include <windows.h>
+
+#include <utility>
+
+template <typename Traits>
+class UniqueHandle {
+public:
+    using Type = typename Traits::Type;
+
+    UniqueHandle() = default;
+    explicit UniqueHandle(Type handle) : handle_(handle) {}
+    ~UniqueHandle() { Reset(); }
+
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.Release()) {}
+    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+        if (this != &other)
+            Reset(other.Release());
+        return *this;
+    }
+
+    Type Get() const { return handle_; }
+    bool IsValid() const { return handle_ != Traits::Empty(); }
+    explicit operator bool() const { return IsValid(); }
+
+    // Gives up ownership without closing.
+    Type Release() { return std::exchange(handle_, Traits::Empty()); }
+
+    void Reset(Type handle = Traits::Empty()) {
+        Type old = std::exchange(handle_, handle);
+        if (old != Traits::Empty())
+            Traits::Close(old);
+    }
+
+private:
+    Type handle_ = Traits::Empty();
+};
+
+// CreateFile reports failure as INVALID_HANDLE_VALUE, not as null.
+struct FileHandleTraits {
+    using Type = HANDLE;
+    static Type Empty() { return INVALID_HANDLE_VALUE; }
+    static void Close(Type handle) { ::CloseHandle(handle); }
+};
+
+// Mutexes, threads and events report failure as null.
+struct KernelHandleTraits {
+    using Type = HANDLE;
+    static Type Empty() { return nullptr; }
+    static void Close(Type handle) { ::CloseHandle(handle); }
+};
+
+// A folder listing is closed with FindClose, not CloseHandle.
+struct FindHandleTraits {
+    using Type = HANDLE;
+    static Type Empty() { return INVALID_HANDLE_VALUE; }
+    static void Close(Type handle) { ::FindClose(handle); }
+};
+
+struct FontTraits {
+    using Type = HFONT;
+    static Type Empty() { return nullptr; }
+    static void Close(Type font) { ::DeleteObject(font); }
+};
+
+struct ItemIdListTraits {
+    using Type = LPITEMIDLIST;
+    static Type Empty() { return nullptr; }
+    static void Close(Type list) { ::CoTaskMemFree(list); }
+};
+
+using UniqueFile = UniqueHandle<FileHandleTraits>;
+using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
+using UniqueFind = UniqueHandle<FindHandleTraits>;
+using UniqueFont = UniqueHandle<FontTraits>;
