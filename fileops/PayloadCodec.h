@@ -1,10 +1,75 @@
-// The compressed payload container ("MCF"): block-wise pair coding. Platform-free.
+// The compressed payload container ("MCF"): block-wise pair coding. Platform-free: the
+// installer decodes with it, the installer builder and the tests encode with it.
+//
+// Behind the installer's image stand the 16-byte separator, an 8-byte container header
+// ("MCF", reserved byte, version 2, block size 1..4096, little-endian) and the blocks. Each
+// block holds its pair count n (0..16), n two-byte pairs, then code bytes:
+//   0x00-0xDF  pair run:     pair H written L + 1 times          (H = high nibble, L = low)
+//   0xE0-0xEF  byte literal: the next L + 1 bytes unchanged
+//   0xF0-0xFF  pair literal: the next 2 * (L + 1) bytes unchanged
+// Every block decodes to exactly block-size bytes except the last, which may be shorter.
+// There is no end marker and no stored length: the last block ends at the end of the file.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 constexpr std::size_t kSeparatorSize = 16;
+constexpr std::size_t kContainerHeaderSize = 8;
+constexpr std::uint16_t kContainerVersion = 2;
+constexpr std::uint16_t kDefaultBlockSize = 1024;
+constexpr std::uint16_t kMaxBlockSize = 4096;
+constexpr std::size_t kPayloadChunkSize = 4096;
 
 // Fills out with the 16 separator bytes that stand between the installer's image and its
 // payload. The text is put together at run time: no executable may hold it contiguously.
 void GetPayloadSeparator(unsigned char out[kSeparatorSize]);
+
+// ---- Encoding ----
+
+// Appends the 8-byte container header.
+void WriteContainerHeader(std::vector<unsigned char>& out,
+                          std::uint16_t blockSize = kDefaultBlockSize);
+
+// Encodes data as blocks of blockSize bytes (the last one may be shorter) and appends them.
+// Successive calls continue one stream when every call but the last passes a multiple of
+// blockSize bytes.
+void EncodeBlocks(const unsigned char* data, std::size_t size, std::vector<unsigned char>& out,
+                  std::uint16_t blockSize = kDefaultBlockSize);
+
+// Header and blocks of data: a whole container, as it follows the separator.
+std::vector<unsigned char> EncodeContainer(const unsigned char* data, std::size_t size,
+                                           std::uint16_t blockSize = kDefaultBlockSize);
+
+// ---- Decoding ----
+
+enum class PayloadStatus {
+    Decoded,  // the container was found and decoded to its end (possibly to nothing)
+    NotFound, // no separator, or a header with a wrong magic or version: nothing decoded
+    Damaged,  // the stream breaks its rules; what was decoded before the fault was written
+};
+
+// Where the decoder reads from: Read fills up to size bytes and returns how many it gave,
+// 0 at the end of the input (or on a read error).
+class PayloadSource {
+public:
+    virtual ~PayloadSource() = default;
+    virtual std::size_t Read(unsigned char* buffer, std::size_t size) = 0;
+};
+
+// Where the decoded bytes go, in runs of whole blocks and a last short run.
+class PayloadSink {
+public:
+    virtual ~PayloadSink() = default;
+    virtual void Write(const unsigned char* data, std::size_t size) = 0;
+};
+
+// Finds the first separator and decodes the container behind it. The input is read in chunks
+// of 4096 bytes; a separator is only found when it lies wholly inside one chunk. Memory use is
+// fixed: two 4096-byte buffers and a 16-entry pair table, whatever the payload's size.
+PayloadStatus DecodePayload(PayloadSource& source, PayloadSink& sink);
+
+// Decodes a container (header and blocks, no separator) held in memory.
+PayloadStatus DecodeContainer(const unsigned char* data, std::size_t size,
+                              std::vector<unsigned char>& out);
