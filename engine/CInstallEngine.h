@@ -1,0 +1,66 @@
+// The install job: its settings and their checks, the installation run with its rollback, its
+// error codes and texts, and the messages by which it reports to the status page.
+//
+// Every operation returns a success flag; a failure leaves an engine error code (1-16, see
+// GetErrorMessage) that later successes never clear.
+#pragma once
+
+#include "engine/ShortcutSpec.h"
+#include "fileops/CFileOperator.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+class CInstallEngine {
+public:
+    CInstallEngine();
+    virtual ~CInstallEngine();
+    CInstallEngine(const CInstallEngine&) = delete;
+    CInstallEngine& operator=(const CInstallEngine&) = delete;
+
+    // ---- Settings: each checks its argument before it stores a copy ----
+    bool SetProgramGroup(const char* group);
+    bool SetInstallType(int type);
+    bool SetSourcePath(const char* path);
+    bool SetDestinationPath(const char* path);
+    bool AddShortcut(int kind, const char* group, const char* linkName, const char* target);
+    bool SetNotifyWindow(HWND window, UINT message);
+
+    // ---- The run ----
+    bool Install();
+
+    // ---- Error texts and closing messages ----
+    const char* GetErrorMessage();
+    void NotifyError();
+    void NotifyDone();
+    WORD GetErrorCode() const { return errorCode_; }
+
+    // Read access for callers that show or check the job.
+    const std::string& GetProgramGroup() const { return programGroup_; }
+    int GetInstallType() const { return installType_; }
+    const std::string& GetSourcePath() const { return sourcePath_; }
+    const std::string& GetDestinationPath() const { return destinationPath_; }
+    const std::vector<ShortcutSpec>& GetShortcuts() const { return shortcuts_; }
+    const std::vector<std::string>& GetInstalledItems() const { return installedItems_; }
+
+private:
+    bool ExtractPayload();
+    bool CreateShortcuts();
+    void Rollback();
+    bool RemoveItem(const std::string& path);
+    bool Fail(WORD code);
+
+    std::string programGroup_;
+    int installType_ = 1;
+    std::string sourcePath_;
+    std::string destinationPath_;
+    std::vector<ShortcutSpec> shortcuts_;
+    WORD errorCode_ = 0;
+    std::string messageText_;
+    CFileOperator fileOperator_;
+    std::vector<std::string> installedItems_;
+    HWND notifyWindow_ = nullptr;
+    UINT notifyMessage_ = 0;
+};
