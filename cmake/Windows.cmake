@@ -27,8 +27,18 @@ target_link_libraries(quendo_win PUBLIC quendo_portable
 if(EXISTS ${CMAKE_SOURCE_DIR}/app/WinMain.cpp)
     add_executable(QuendoSetup WIN32 app/WinMain.cpp res/installer.rc)
     target_link_libraries(QuendoSetup PRIVATE quendo_win)
-    target_link_options(QuendoSetup PRIVATE -Wl,--file-alignment,4096)
+    # Stripped: a symbol table would stand behind the last section, where the payload goes.
+    target_link_options(QuendoSetup PRIVATE -s -Wl,--file-alignment,4096)
     quendo_check_no_separator(QuendoSetup)
+    if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+        set(quendo_pe_format pei-x86-64)
+    else()
+        set(quendo_pe_format pei-i386)
+    endif()
+    add_test(NAME QuendoSetup.StaticChecks
+        COMMAND ${CMAKE_SOURCE_DIR}/cmake/check-pe.sh ${CMAKE_OBJDUMP}
+                $<TARGET_FILE:QuendoSetup> ${quendo_pe_format})
+    set_tests_properties(QuendoSetup.StaticChecks PROPERTIES LABELS static)
 endif()
 
 if(BUILD_TESTING)
