@@ -1,0 +1,2 @@
+# The Windows tests carry the wizard's dialog templates, picture and common-controls manifest.
+target_sources(win_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/win/WinTests.rc)
