@@ -1,0 +1,139 @@
+#include "pages/CInstallStatusPage.h"
+
+#include "app/CInstallerApp.h"
+#include "app/CModulePath.h"
+#include "engine/InstallNotify.h"
+#include "fileops/OperationNotice.h"
+#include "fileops/TextHelpers.h"
+#include "res/resource.h"
+
+#include <cstring>
+
+namespace {
+// Posted to the page itself when the installation cannot even start, so that the failure is
+// told once the page is on screen rather than from inside its activation. wParam: the reason.
+constexpr UINT kStartFailedMessage = WM_APP + 2;
+constexpr WPARAM kBadSourcePath = 1;
+constexpr WPARAM kNoWorkerThread = 2;
+
+// The sheet's IDCANCEL button is the sheet's child, not the page's.
+void EnableSheetCancel(HWND sheet, bool enable) {
+    ::EnableWindow(::GetDlgItem(sheet, IDCANCEL), enable ? TRUE : FALSE);
+}
+} // namespace
+
+CInstallStatusPage::CInstallStatusPage(CWorkerThread::Procedure worker, StartFunction start)
+    : CPropertyPage(IDD_INSTALLSTATUS), worker_(worker), start_(start) {}
+
+void CInstallStatusPage::DoDataExchange(CDataExchange& exchange) {
+    exchange.Control(IDC_PROGRESS, progressEdit_);
+}
+
+bool CInstallStatusPage::BuildSourcePath(const char* folder, const char* fileName,
+                                         std::string& path) {
+    path.clear();
+    if (folder == nullptr || fileName == nullptr || *fileName == '\0')
+        return false;
+    // A folder read from the command line may hold doubled backslashes; the backslash added
+    // here doubles the one a drive root (C:\) already ends in. Each pair becomes one, except
+    // the pair that starts a UNC name (\\server\share), which must stay.
+    std::string source = folder;
+    source += "\\";
+    std::size_t kept = source.compare(0, 2, "\\\\") == 0 ? 2 : 0;
+    std::string rest = source.substr(kept);
+    ReplaceAll(rest, "\\\\", "\\");
+    source = source.substr(0, kept) + rest + fileName;
+    if (source.size() >= MAX_PATH)
+        return false;
+    path = source;
+    return true;
+}
+
+bool CInstallStatusPage::OnSetActive() {
+    PostWizardButtons(PSWIZB_DISABLEDFINISH);
+    EnableSheetCancel(GetSheet(), false);
+    SetFinishText("完了");
+    StartInstallation();
+    return CPropertyPage::OnSetActive();
+}
+
+void CInstallStatusPage::StartInstallation() {
+    InstallSettings& settings = CInstallerApp::Settings();
+
+    std::string source;
+    {
+        CModulePath modulePath;
+        if (!BuildSourcePath(modulePath.GetFolder(), modulePath.GetFileName(), source)) {
+            Post(kStartFailedMessage, kBadSourcePath);
+            return;
+        }
+    }
+    std::memcpy(settings.sourcePath, source.c_str(), source.size() + 1);
+    settings.notifyWindow = GetHwnd();
+    settings.notifyMessage = WM_INSTALL_NOTIFY;
+
+    installing_ = true;
+    DWORD error = 0;
+    if (!start_(worker_, &settings, &error))
+        Post(kStartFailedMessage, kNoWorkerThread);
+}
+
+bool CInstallStatusPage::OnQueryCancel() {
+    // Cancel is disabled, but Escape and the close box still ask: closing the sheet while the
+    // worker runs would end the process in the middle of the installation, leaving a
+    // half-installed application that nothing rolls back.
+    return !installing_;
+}
+
+INT_PTR CInstallStatusPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INSTALL_NOTIFY) {
+        WORD code = LOWORD(wParam);
+        if (code == kNotifyOperation) {
+            const auto* notice = reinterpret_cast<const OperationNotice*>(lParam);
+            const char* operation = notice != nullptr ? notice->operation : nullptr;
+            const char* path = notice != nullptr ? notice->path : nullptr;
+            OnInstallNotify(code, operation != nullptr ? operation : "",
+                            path != nullptr ? path : "");
+        } else {
+            OnInstallNotify(code, "", "");
+        }
+    } else if (message == kStartFailedMessage) {
+        AppMessageBox(GetHwnd(),
+                      wParam == kBadSourcePath ? "コピー元パスが不正です。"
+                                               : "インストールシステムエラー",
+                      MB_ICONERROR | MB_OK);
+        OnInstallNotify(static_cast<WORD>(kNotifyFailed), "", "");
+        return TRUE;
+    }
+    return CPropertyPage::WindowProc(message, wParam, lParam);
+}
+
+void CInstallStatusPage::OnInstallNotify(WORD code, const char* operation, const char* text) {
+    if (code == kNotifyOperation) {
+        if (lastOperation_ != operation) {
+            log_ += operation;
+            log_ += ":\r\n";
+            lastOperation_ = operation;
+        }
+        log_ += text;
+        log_ += "\r\n";
+        ShowLog();
+        return;
+    }
+
+    installing_ = false;
+    if (code == kNotifyCompleted) {
+        log_ += "インストール終了\r\n";
+        ShowLog();
+        AppMessageBox(GetHwnd(), "インストールが完了しました。", MB_ICONINFORMATION | MB_OK);
+    } else {
+        log_ += "エラー発生\r\n";
+        ShowLog();
+        AppMessageBox(GetHwnd(), "インストールに失敗しました。", MB_ICONERROR | MB_OK);
+    }
+    PostWizardButtons(PSWIZB_FINISH);
+}
+
+void CInstallStatusPage::ShowLog() {
+    progressEdit_.SetText(log_);
+}

@@ -1,0 +1,56 @@
+// The last wizard page. Becoming active, it locks the sheet's buttons, finds the installer's
+// own executable (the payload travels in it) and starts the install worker; the worker's
+// reports (WM_INSTALL_NOTIFY) become the lines of a read-only log, and the end of the
+// installation, successful or not, is announced in a message box before Finish ("完了") is
+// offered. There is no way back from here.
+#pragma once
+
+#include "winlib/CEdit.h"
+#include "winlib/CPropertyPage.h"
+#include "winlib/CWorkerThread.h"
+
+#include <string>
+
+class CInstallStatusPage : public CPropertyPage {
+public:
+    using StartFunction = bool (*)(CWorkerThread::Procedure procedure, void* parameter,
+                                   DWORD* errorCode);
+
+    // worker runs on its own thread with the address of the application's InstallSettings;
+    // start starts such a thread (CWorkerThread::Start but in tests).
+    explicit CInstallStatusPage(CWorkerThread::Procedure worker,
+                                StartFunction start = CWorkerThread::Start);
+
+    // The log as shown: headers "name:" where the operation changes, one line per path, and
+    // a closing "インストール終了" or "エラー発生".
+    const std::string& GetLog() const { return log_; }
+    bool IsInstalling() const { return installing_; }
+
+    // The install source: folder, one backslash, file name, where every pair of backslashes in
+    // the folder part becomes one (a UNC folder keeps its leading pair). False when the launch
+    // context gave no folder or no file name, or the result would not fit MAX_PATH bytes with
+    // its terminator.
+    static bool BuildSourcePath(const char* folder, const char* fileName, std::string& path);
+
+    // Code 1: a step (operation name and the path it concerns); 2: completed; anything else:
+    // failed.
+    void OnInstallNotify(WORD code, const char* operation, const char* text);
+
+    INT_PTR WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    void DoDataExchange(CDataExchange& exchange) override;
+    bool OnSetActive() override;
+    bool OnQueryCancel() override;
+
+private:
+    void StartInstallation();
+    void ShowLog();
+
+    CEdit progressEdit_;
+    std::string log_;
+    std::string lastOperation_;
+    CWorkerThread::Procedure worker_;
+    StartFunction start_;
+    bool installing_ = false;
+};

@@ -1,0 +1,38 @@
+// The third wizard page: the destination folder. Proposes one on the Windows drive, lets the
+// user type another or pick one in the shell's folder browser, and hands it to
+// InstallSettings::destinationFolder when Next is accepted. The folder need not exist.
+#pragma once
+
+#include "winlib/CPropertyPage.h"
+
+#include <string>
+
+class CInstalldirectoryPage : public CPropertyPage {
+public:
+    CInstalldirectoryPage();
+
+    // Sets the proposed folder and the description; once, before the sheet runs.
+    void PrepareTexts();
+
+    const std::string& GetFolder() const { return folder_; }
+    const std::string& GetDescription() const { return description_; }
+
+    // The proposed folder: the drive of windowsFolder (what precedes its first backslash),
+    // "\Program Files\" and "Quendo". When windowsFolder names no drive that way (the variable
+    // was missing, or holds no backslash) the drive of fallbackFolder is taken, and C: when
+    // that fails too.
+    static std::string DefaultFolderFor(const std::string& windowsFolder,
+                                        const std::string& fallbackFolder);
+
+protected:
+    void DoDataExchange(CDataExchange& exchange) override;
+    bool OnSetActive() override;
+    LRESULT OnWizardNext() override;
+    bool OnCommand(WORD notifyCode, WORD id, HWND control) override;
+
+private:
+    void OnBrowse();
+
+    std::string description_;
+    std::string folder_;
+};

@@ -1,0 +1,54 @@
+#include "pages/CWelcomePage.h"
+
+#include "res/resource.h"
+
+CWelcomePage::CWelcomePage() : CPropertyPage(IDD_WELCOME) {}
+
+void CWelcomePage::PrepareTexts() {
+    // No face name: the system picks one for the Shift-JIS character set.
+    titleFont_.Reset(::CreateFontA(-24, 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, SHIFTJIS_CHARSET,
+                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                   DEFAULT_PITCH | FF_DONTCARE, ""));
+
+    welcomeText_.clear();
+    welcomeText_ += "●このプログラムは実行されたコンピュータに";
+    welcomeText_ += "Quendo";
+    welcomeText_ += "アプリケーションをインストールします。\r\n";
+    welcomeText_ += "●このインストーラでは、Wizard形式で必要項目を選択します。";
+    welcomeText_ += "[インストール]ボタンをクリックするまでは、何度でも前のページに戻って設定を変更"
+                    "する事が出来ます。\r\n";
+    welcomeText_ += "●もし、インストールをキャンセルする時には、[キャンセル]ボタンを";
+    welcomeText_ += "クリックし、インストーラを終了することが出来ます。\r\n";
+    welcomeText_ += "●必要項目を全て選択し終えたら、[インストール]ボタンをクリックしてインストール"
+                    "を完了します。\r\n";
+    welcomeText_ += "●もし、";
+    welcomeText_ += "Quendo";
+    welcomeText_ += "アプリケーションが起動しているなら、終了させてください。";
+}
+
+void CWelcomePage::DoDataExchange(CDataExchange& exchange) {
+    exchange.Control(IDC_WELCOME_TITLE, titleEdit_);
+    exchange.Text(IDC_WELCOME_TEXT, welcomeText_);
+}
+
+bool CWelcomePage::OnSetActive() {
+    PostWizardButtons(PSWIZB_NEXT);
+    titleEdit_.SetText("アプリケーションインストーラ");
+    titleEdit_.SetFont(titleFont_.Get(), true);
+    UpdateData(false);
+    return CPropertyPage::OnSetActive();
+}
+
+bool CWelcomePage::OnCommand(WORD notifyCode, WORD id, HWND control) {
+    if (id == IDC_WELCOME_TITLE && notifyCode == EN_SETFOCUS) {
+        OnTitleSetFocus();
+        return true;
+    }
+    return CPropertyPage::OnCommand(notifyCode, id, control);
+}
+
+void CWelcomePage::OnTitleSetFocus() {
+    // The title is a read-only edit only for its look: it must never show a caret or a
+    // selection, so the focus goes straight on to the sheet.
+    ::SetFocus(GetSheet());
+}

@@ -1,0 +1,685 @@
+// The five wizard pages in a live sheet under Wine: their texts, the button convention, the
+// choices they hand on through InstallSettings, and the status page's log and endings. The
+// install worker is replaced by scripted procedures; the real worker needs the engine.
+#include "MessageBoxWatcher.h"
+#include "SheetTestSupport.h"
+#include "app/CInstallerApp.h"
+#include "app/CMainWizardWnd.h"
+#include "engine/InstallNotify.h"
+#include "fileops/OperationNotice.h"
+#include "pages/CFinishPage.h"
+#include "pages/CInstallStatusPage.h"
+#include "pages/CInstalldirectoryPage.h"
+#include "pages/CLicencePage.h"
+#include "pages/CWelcomePage.h"
+#include "res/resource.h"
+#include "winlib/CButton.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- Scripted install workers ----
+
+// What the worker saw, and a script for what it then does (nothing by default).
+struct WorkerScript {
+    std::atomic<int> runs{0};
+    void* parameter = nullptr;
+    DWORD threadId = 0;
+    InstallSettings seen;
+    std::function<void(const InstallSettings&)> body;
+    std::atomic<bool> finished{false};
+};
+WorkerScript* script = nullptr;
+
+unsigned ScriptedWorker(void* parameter) {
+    script->parameter = parameter;
+    script->threadId = ::GetCurrentThreadId();
+    std::memcpy(&script->seen, parameter, sizeof(InstallSettings));
+    ++script->runs;
+    if (script->body)
+        script->body(*static_cast<const InstallSettings*>(parameter));
+    script->finished = true;
+    return 0;
+}
+
+bool FailingStart(CWorkerThread::Procedure, void*, DWORD* errorCode) {
+    *errorCode = ERROR_NOT_ENOUGH_MEMORY;
+    return false;
+}
+
+void SendNote(HWND page, const char* operation, const char* path) {
+    OperationNotice notice{operation, path};
+    ::SendMessageA(page, WM_INSTALL_NOTIFY, kNotifyOperation, reinterpret_cast<LPARAM>(&notice));
+}
+
+// ---- The wizard, as start-up builds it, but modeless on the test's thread ----
+
+class WizardTest : public ::testing::Test {
+protected:
+    explicit WizardTest(CInstallStatusPage::StartFunction start = CWorkerThread::Start)
+        : status(ScriptedWorker, start) {
+        script = &worker;
+    }
+
+    void SetUp() override {
+        CPropertyPage* pages[] = {&welcome, &licence, &directory, &finish, &status};
+        for (CPropertyPage* page : pages)
+            page->SetPageFlags(page->GetPageFlags() & ~PSP_HASHELP);
+        welcome.PrepareTexts();
+        licence.PrepareTexts();
+        directory.PrepareTexts();
+        finish.PrepareTexts();
+        for (CPropertyPage* page : pages)
+            sheetObject.AddPage(page);
+        sheetObject.SetHeaderFlags(sheetObject.GetHeaderFlags() | PSH_WIZARD);
+        sheet = sheetObject.Create();
+        ASSERT_NE(sheet, nullptr);
+        PumpMessages(sheet);
+    }
+
+    void TearDown() override {
+        // A worker still sending to the page must be let finish before the page goes.
+        PumpUntil([this] { return worker.runs == 0 || worker.finished; }, sheet);
+        if (::IsWindow(sheet))
+            ::DestroyWindow(sheet);
+        PumpMessages();
+        script = nullptr;
+    }
+
+    HWND Button(int id) const { return ::GetDlgItem(sheet, id); }
+    void Press(int button) { PressSheetButton(sheet, button); }
+    void Click(CPropertyPage& page, int id) {
+        CButton(page.GetItem(id)).Click();
+        PumpMessages(sheet);
+    }
+
+    void GoToLicence() { Press(PSBTN_NEXT); }
+    void GoToDirectory() {
+        GoToLicence();
+        Click(licence, IDC_AGREE);
+        Press(PSBTN_NEXT);
+    }
+    void GoToConfirmation() {
+        GoToDirectory();
+        Press(PSBTN_NEXT);
+    }
+    // Presses "インストール" and waits until the scripted worker has done its part.
+    void Install() {
+        Press(PSBTN_FINISH);
+        ASSERT_TRUE(PumpUntil([this] { return worker.finished.load(); }, sheet));
+        PumpMessages(sheet);
+    }
+
+    WorkerScript worker;
+    CInstallerApp app{ScriptedWorker};
+    MessageBoxWatcher boxes{app.GetTitle()};
+    CMainWizardWnd sheetObject{"インストーラ"};
+    CWelcomePage welcome;
+    CLicencePage licence;
+    CInstalldirectoryPage directory;
+    CFinishPage finish;
+    CInstallStatusPage status;
+    HWND sheet = nullptr;
+};
+
+// ---- Welcome page ----
+
+TEST_F(WizardTest, OpensOnTheWelcomePageWithOnlyNextAndCancel) {
+    // The first page offers Next and Cancel; Back is disabled and there is no Finish or Help.
+    EXPECT_EQ(CurrentPage(sheet), welcome.GetHwnd());
+    EXPECT_EQ(WindowText(sheet), "インストーラ");
+    EXPECT_TRUE(IsUsable(Button(kNextButton)));
+    EXPECT_TRUE(IsUsable(Button(IDCANCEL)));
+    EXPECT_FALSE(IsUsable(Button(kBackButton)));
+    EXPECT_FALSE(IsUsable(Button(kFinishButton)));
+    EXPECT_FALSE(IsUsable(Button(IDHELP)));
+}
+
+TEST_F(WizardTest, WelcomePageShowsTitleInItsOwnFontAndTheWelcomeText) {
+    // The title is drawn in the bold italic title font, the text keeps the dialog font, and
+    // the text is the five paragraphs exactly.
+    HWND title = welcome.GetItem(IDC_WELCOME_TITLE);
+    HWND text = welcome.GetItem(IDC_WELCOME_TEXT);
+    EXPECT_EQ(WindowText(title), "アプリケーションインストーラ");
+    EXPECT_EQ(reinterpret_cast<HFONT>(::SendMessageA(title, WM_GETFONT, 0, 0)),
+              welcome.GetTitleFont());
+    EXPECT_NE(reinterpret_cast<HFONT>(::SendMessageA(text, WM_GETFONT, 0, 0)),
+              welcome.GetTitleFont());
+    LOGFONTA font = {};
+    ASSERT_TRUE(::GetObjectA(welcome.GetTitleFont(), sizeof(font), &font));
+    EXPECT_EQ(font.lfHeight, -24);
+    EXPECT_EQ(font.lfWeight, FW_BOLD);
+    EXPECT_TRUE(font.lfItalic);
+    EXPECT_EQ(font.lfCharSet, SHIFTJIS_CHARSET);
+
+    EXPECT_EQ(
+        WindowText(text),
+        "●このプログラムは実行されたコンピュータにQuendoアプリケーションをインストールします。"
+        "\r\n"
+        "●このインストーラでは、Wizard形式で必要項目を選択します。[インストール]ボタンをクリッ"
+        "クするまでは、何度でも前のページに戻って設定を変更する事が出来ます。\r\n"
+        "●もし、インストールをキャンセルする時には、[キャンセル]ボタンをクリックし、インストー"
+        "ラを終了することが出来ます。\r\n"
+        "●必要項目を全て選択し終えたら、[インストール]ボタンをクリックしてインストールを完了しま"
+        "す。\r\n"
+        "●もし、Quendoアプリケーションが起動しているなら、終了させてください。");
+}
+
+TEST_F(WizardTest, TitleNeverKeepsTheFocus) {
+    // Focusing the title moves the focus on at once, so it never shows a caret.
+    HWND title = welcome.GetItem(IDC_WELCOME_TITLE);
+    ::SetFocus(title);
+    PumpMessages(sheet);
+    EXPECT_NE(::GetFocus(), title);
+}
+
+TEST_F(WizardTest, ReturningToTheWelcomePageOffersOnlyNextAgain) {
+    // Back from the licence page shows the same texts and again only Next.
+    GoToLicence();
+    Press(PSBTN_BACK);
+    EXPECT_EQ(CurrentPage(sheet), welcome.GetHwnd());
+    EXPECT_FALSE(IsUsable(Button(kBackButton)));
+    EXPECT_TRUE(IsUsable(Button(kNextButton)));
+    EXPECT_EQ(WindowText(welcome.GetItem(IDC_WELCOME_TITLE)), "アプリケーションインストーラ");
+    EXPECT_EQ(WindowText(welcome.GetItem(IDC_WELCOME_TEXT)), welcome.GetWelcomeText());
+}
+
+// ---- Licence page ----
+
+TEST_F(WizardTest, LicencePageStartsNotAgreedAndNextFollowsTheChoice) {
+    // Entering shows "同意しない" and no Next; "同意する" enables Next, "同意しない" disables
+    // it again, also when clicked while already chosen.
+    GoToLicence();
+    EXPECT_EQ(CurrentPage(sheet), licence.GetHwnd());
+    CButton agree(licence.GetItem(IDC_AGREE)), disagree(licence.GetItem(IDC_DISAGREE));
+    EXPECT_EQ(disagree.GetCheck(), BST_CHECKED);
+    EXPECT_EQ(agree.GetCheck(), BST_UNCHECKED);
+    EXPECT_TRUE(IsUsable(Button(kBackButton)));
+    EXPECT_FALSE(IsUsable(Button(kNextButton)));
+
+    Click(licence, IDC_AGREE);
+    EXPECT_EQ(disagree.GetCheck(), BST_UNCHECKED);
+    EXPECT_TRUE(IsUsable(Button(kNextButton)));
+    EXPECT_TRUE(IsUsable(Button(kBackButton)));
+
+    Click(licence, IDC_DISAGREE);
+    EXPECT_FALSE(IsUsable(Button(kNextButton)));
+    Click(licence, IDC_DISAGREE);
+    EXPECT_FALSE(IsUsable(Button(kNextButton)));
+    EXPECT_TRUE(IsUsable(Button(kBackButton)));
+}
+
+TEST_F(WizardTest, LicenceChoiceIsResetOnEveryEntry) {
+    // Agreeing, going on and coming back finds "同意しない" chosen and Next disabled.
+    GoToDirectory();
+    EXPECT_EQ(CurrentPage(sheet), directory.GetHwnd());
+    Press(PSBTN_BACK);
+    EXPECT_EQ(CurrentPage(sheet), licence.GetHwnd());
+    EXPECT_EQ(CButton(licence.GetItem(IDC_DISAGREE)).GetCheck(), BST_CHECKED);
+    EXPECT_EQ(CButton(licence.GetItem(IDC_AGREE)).GetCheck(), BST_UNCHECKED);
+    EXPECT_FALSE(IsUsable(Button(kNextButton)));
+}
+
+TEST_F(WizardTest, LicenceTextIsReadOnlyAndOpensAtItsFirstLine) {
+    // The licence shows in full, starting at its first line, and cannot be edited.
+    GoToLicence();
+    HWND text = licence.GetItem(IDC_LICENCE_TEXT);
+    EXPECT_EQ(WindowText(text), licence.GetLicenceText());
+    EXPECT_EQ(licence.GetLicenceText().rfind("！！重要　－必ずお読み下さい－\r\n", 0), 0u);
+    EXPECT_EQ(::SendMessageA(text, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    EXPECT_TRUE(::GetWindowLongA(text, GWL_STYLE) & ES_READONLY);
+    EXPECT_TRUE(::GetWindowLongA(text, GWL_STYLE) & WS_VSCROLL);
+}
+
+TEST_F(WizardTest, LicenceTextHasItsTwentyNineItemsInOrder) {
+    // The fixed items are exact; our own items (copyright, holder, contact) sit in their
+    // places with their indents.
+    const std::string& text = licence.GetLicenceText();
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos) << "every item ends in CR LF";
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 29u);
+    EXPECT_EQ(lines[0], "！！重要　－必ずお読み下さい－");
+    EXPECT_EQ(lines[2], "Quendo アプリケーション　使用許諾について");
+    EXPECT_EQ(lines[3].rfind("　　　　Copyright (C) 2026 ", 0), 0u);
+    EXPECT_EQ(lines[6], "同意できない場合は本ソフトウェアを使用することはできません。");
+    EXPECT_EQ(lines[9], "１、使用許諾");
+    EXPECT_EQ(lines[12], "２、著作権");
+    EXPECT_EQ(lines[13].rfind("　・", 0), 0u);
+    EXPECT_NE(lines[13].find("（Quendo Project）"), std::string::npos);
+    EXPECT_EQ(lines[14], "　・本ソフトウエアは日本国および国際条例に保護されています。");
+    EXPECT_EQ(lines[16], "３、禁止事項");
+    EXPECT_EQ(lines[22], "４、その他");
+    EXPECT_EQ(lines[25].rfind("　・", 0), 0u);
+    const std::string address = "support@quendo-project.example";
+    EXPECT_EQ(lines[25].compare(lines[25].size() - address.size(), address.size(), address), 0);
+    EXPECT_EQ(lines[27],
+              "上記条項のうち１つでも同意できない項目がある場合は、直ちにインストールを中断し、"
+              "本ソフトウエアを全てを破棄して下さい。");
+    EXPECT_EQ(lines[28], "");
+}
+
+// ---- Directory page ----
+
+TEST(DirectoryPage, DefaultFolderIsOnTheDriveOfTheWindowsFolder) {
+    // The drive is what precedes the first real backslash; without one, the fallback's drive
+    // is taken, and C: when that fails too.
+    struct Case {
+        const char* windowsFolder;
+        const char* fallback;
+        const char* expected;
+    } cases[] = {
+        {"C:\\WINDOWS", "C:\\WINDOWS", "C:\\Program Files\\Quendo"},
+        {"D:\\WINNT", "C:\\WINDOWS", "D:\\Program Files\\Quendo"},
+        {"E:\\", "C:\\WINDOWS", "E:\\Program Files\\Quendo"},
+        // ソ ends in the byte 5C, which is no backslash.
+        {"ソフト\\WINDOWS", "C:\\WINDOWS", "ソフト\\Program Files\\Quendo"},
+        {"%windir%", "F:\\Windows", "F:\\Program Files\\Quendo"},
+        {"D:", "G:\\Windows", "G:\\Program Files\\Quendo"},
+        {"", "", "C:\\Program Files\\Quendo"},
+        {"\\\\server\\share\\windows", "", "C:\\Program Files\\Quendo"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CInstalldirectoryPage::DefaultFolderFor(c.windowsFolder, c.fallback), c.expected)
+            << c.windowsFolder << " / " << c.fallback;
+}
+
+TEST(DirectoryPage, PrepareTextsReadsWindirFromTheEnvironment) {
+    // The proposal follows %windir% as the process sees it, not where the system really is.
+    char saved[MAX_PATH] = {};
+    DWORD savedLength = ::GetEnvironmentVariableA("windir", saved, sizeof(saved));
+    ASSERT_TRUE(::SetEnvironmentVariableA("windir", "D:\\WINNT"));
+    CInstalldirectoryPage page;
+    page.PrepareTexts();
+    EXPECT_EQ(page.GetFolder(), "D:\\Program Files\\Quendo");
+    EXPECT_EQ(page.GetDescription(),
+              "アプリケーションをインストールするディレクトリを選択します。\r\n"
+              "選択したディレクトリが存在しなければ自動的に作成されます。");
+
+    ASSERT_TRUE(::SetEnvironmentVariableA("windir", nullptr));
+    char windows[MAX_PATH] = {};
+    ASSERT_GT(::GetWindowsDirectoryA(windows, sizeof(windows)), 2u);
+    page.PrepareTexts();
+    EXPECT_EQ(page.GetFolder(), std::string(windows, 2) + "\\Program Files\\Quendo");
+    ::SetEnvironmentVariableA("windir", savedLength != 0 ? saved : nullptr);
+}
+
+TEST_F(WizardTest, DirectoryPageProposesTheDefaultAndOffersBackAndNext) {
+    // The edit shows the proposal and the description; Back and Next are usable.
+    GoToDirectory();
+    EXPECT_EQ(CurrentPage(sheet), directory.GetHwnd());
+    EXPECT_EQ(WindowText(directory.GetItem(IDC_FOLDER)), directory.GetFolder());
+    EXPECT_NE(directory.GetFolder().find("\\Program Files\\Quendo"), std::string::npos);
+    EXPECT_EQ(WindowText(directory.GetItem(IDC_FOLDER_DESCRIPTION)), directory.GetDescription());
+    EXPECT_TRUE(IsUsable(Button(kBackButton)));
+    EXPECT_TRUE(IsUsable(Button(kNextButton)));
+    EXPECT_TRUE(IsUsable(directory.GetItem(IDC_BROWSE)));
+    EXPECT_EQ(WindowText(directory.GetItem(IDC_BROWSE)), "参照.....");
+}
+
+TEST_F(WizardTest, DirectoryNextHandsOnTheFolderExactlyAsTyped) {
+    // Trailing backslash, surrounding spaces and Shift-JIS bytes all reach the settings.
+    GoToDirectory();
+    const char* typed = "  D:\\ソフト\\表計算\\ ";
+    ::SetWindowTextA(directory.GetItem(IDC_FOLDER), typed);
+    Press(PSBTN_NEXT);
+    EXPECT_EQ(CurrentPage(sheet), finish.GetHwnd());
+    EXPECT_STREQ(app.installSettings.destinationFolder, typed);
+}
+
+TEST_F(WizardTest, DirectoryNextWithEmptyFolderStaysSilently) {
+    // An emptied edit keeps the user on the page without a message, and stores nothing.
+    GoToDirectory();
+    ::SetWindowTextA(directory.GetItem(IDC_FOLDER), "");
+    Press(PSBTN_NEXT);
+    EXPECT_EQ(CurrentPage(sheet), directory.GetHwnd());
+    EXPECT_STREQ(app.installSettings.destinationFolder, "");
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(WizardTest, DirectoryNextRefusesAFolderLongerThanTheSettingsHold) {
+    // 259 bytes fit the settings; 260 bytes (here in double-byte characters) are refused with
+    // a message and the page stays.
+    GoToDirectory();
+    std::string longest = "C:\\" + std::string(256, 'a');
+    ASSERT_EQ(longest.size(), 259u);
+    ::SetWindowTextA(directory.GetItem(IDC_FOLDER), longest.c_str());
+    Press(PSBTN_NEXT);
+    EXPECT_EQ(CurrentPage(sheet), finish.GetHwnd());
+    EXPECT_EQ(app.installSettings.destinationFolder, longest);
+
+    Press(PSBTN_BACK);
+    std::string tooLong = "C:\\a";
+    while (tooLong.size() < 260)
+        tooLong += "表";
+    ASSERT_EQ(tooLong.size(), 260u);
+    ::SetWindowTextA(directory.GetItem(IDC_FOLDER), tooLong.c_str());
+    Press(PSBTN_NEXT);
+    EXPECT_EQ(CurrentPage(sheet), directory.GetHwnd());
+    EXPECT_EQ(app.installSettings.destinationFolder, longest) << "the earlier folder stays";
+    auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "win_tests");
+    EXPECT_EQ(shown[0].text, "インストール先のディレクトリ名が長すぎます。\r\n"
+                             "半角259文字（全角129文字）以内で指定して下さい。");
+}
+
+TEST_F(WizardTest, DirectoryEntryIsKeptAcrossBackAndNext) {
+    // Leaving the page by Back takes the typed folder in; coming back shows it again.
+    GoToDirectory();
+    ::SetWindowTextA(directory.GetItem(IDC_FOLDER), "E:\\Tools\\Quendo");
+    Press(PSBTN_BACK);
+    EXPECT_EQ(directory.GetFolder(), "E:\\Tools\\Quendo");
+    Click(licence, IDC_AGREE);
+    Press(PSBTN_NEXT);
+    EXPECT_EQ(WindowText(directory.GetItem(IDC_FOLDER)), "E:\\Tools\\Quendo");
+}
+
+// ---- Confirmation page ----
+
+TEST_F(WizardTest, ConfirmationPageRenamesFinishAndStillOffersBack) {
+    // "インストール" replaces Next; Back stays usable, as the welcome text promises.
+    GoToConfirmation();
+    EXPECT_EQ(CurrentPage(sheet), finish.GetHwnd());
+    EXPECT_TRUE(IsUsable(Button(kFinishButton)));
+    EXPECT_EQ(WindowText(Button(kFinishButton)), "インストール");
+    EXPECT_TRUE(IsUsable(Button(kBackButton)));
+    EXPECT_FALSE(IsUsable(Button(kNextButton)));
+    EXPECT_TRUE(IsUsable(Button(IDCANCEL)));
+    EXPECT_EQ(WindowText(finish.GetItem(IDC_SUMMARY)),
+              "インストールするために必要な情報が全て集まりました。\r\n"
+              "選択した内容に問題がなければ、[インストール]をクリックしてインストールして下さい。"
+              "\r\n");
+
+    // The button itself, as the user presses it.
+    ::SendMessageA(Button(kBackButton), BM_CLICK, 0, 0);
+    PumpMessages(sheet);
+    EXPECT_EQ(CurrentPage(sheet), directory.GetHwnd());
+    EXPECT_TRUE(IsUsable(Button(kNextButton)));
+    EXPECT_TRUE(IsUsable(Button(kBackButton)));
+    EXPECT_FALSE(IsUsable(Button(kFinishButton)));
+}
+
+TEST_F(WizardTest, AllUsersBoxFollowsTheStartupBox) {
+    // Unchecked start-up: all-users cleared and disabled; checked: all-users enabled.
+    GoToConfirmation();
+    CButton startup(finish.GetItem(IDC_STARTUP)), allUsers(finish.GetItem(IDC_ALL_USERS));
+    EXPECT_EQ(WindowText(startup.GetHwnd()), "スタートアップにショートカットを登録");
+    EXPECT_EQ(WindowText(allUsers.GetHwnd()), "All Users のスタートアップに登録");
+    EXPECT_EQ(startup.GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(allUsers.GetCheck(), BST_UNCHECKED);
+    EXPECT_FALSE(allUsers.IsEnabled());
+
+    Click(finish, IDC_STARTUP);
+    EXPECT_TRUE(allUsers.IsEnabled());
+    Click(finish, IDC_ALL_USERS);
+    EXPECT_EQ(allUsers.GetCheck(), BST_CHECKED);
+
+    Click(finish, IDC_STARTUP);
+    EXPECT_FALSE(allUsers.IsEnabled());
+    EXPECT_EQ(allUsers.GetCheck(), BST_UNCHECKED);
+}
+
+TEST_F(WizardTest, CheckBoxesKeepTheirStateAcrossBackAndNext) {
+    // The boxes keep their marks while the wizard runs; re-entry matches all-users to start-up.
+    GoToConfirmation();
+    Click(finish, IDC_STARTUP);
+    Click(finish, IDC_ALL_USERS);
+    Press(PSBTN_BACK);
+    Press(PSBTN_NEXT);
+    EXPECT_EQ(CButton(finish.GetItem(IDC_STARTUP)).GetCheck(), BST_CHECKED);
+    EXPECT_EQ(CButton(finish.GetItem(IDC_ALL_USERS)).GetCheck(), BST_CHECKED);
+    EXPECT_TRUE(CButton(finish.GetItem(IDC_ALL_USERS)).IsEnabled());
+}
+
+class InstallChoiceTest : public WizardTest,
+                          public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+TEST_P(InstallChoiceTest, InstallStoresTheChoicesAndMovesToTheStatusPage) {
+    // "インストール" stores start-up and all-users (all-users only with start-up) and shows
+    // the status page instead of closing the wizard.
+    auto [checkStartup, checkAllUsers] = GetParam();
+    GoToConfirmation();
+    // Set all-users while it is enabled, then set start-up as asked.
+    Click(finish, IDC_STARTUP);
+    if (checkAllUsers)
+        Click(finish, IDC_ALL_USERS);
+    if (!checkStartup)
+        Click(finish, IDC_STARTUP);
+    Install();
+
+    EXPECT_EQ(CurrentPage(sheet), status.GetHwnd());
+    EXPECT_EQ(worker.runs, 1);
+    EXPECT_EQ(worker.seen.startupShortcut, checkStartup);
+    EXPECT_EQ(worker.seen.allUsers, checkStartup && checkAllUsers);
+    EXPECT_EQ(finish.GetStartupChoice(), checkStartup);
+    EXPECT_EQ(finish.GetAllUsersChoice(), checkStartup && checkAllUsers);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllCombinations, InstallChoiceTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()));
+
+// ---- Status page ----
+
+TEST_F(WizardTest, StatusPageLocksTheButtonsAndStartsTheWorkerWithTheSettings) {
+    // Finish reads "完了" and is disabled, Cancel is disabled, Back is not offered; the worker
+    // runs on its own thread with the settings' address, complete with source and window.
+    GoToConfirmation();
+    Install();
+    EXPECT_TRUE(::IsWindowVisible(Button(kFinishButton)));
+    EXPECT_FALSE(::IsWindowEnabled(Button(kFinishButton)));
+    EXPECT_EQ(WindowText(Button(kFinishButton)), "完了");
+    EXPECT_FALSE(IsUsable(Button(IDCANCEL)));
+    EXPECT_FALSE(IsUsable(Button(kBackButton)));
+    EXPECT_FALSE(IsUsable(Button(kNextButton)));
+
+    EXPECT_EQ(worker.parameter, &app.installSettings);
+    EXPECT_NE(worker.threadId, ::GetCurrentThreadId());
+    EXPECT_EQ(worker.seen.notifyWindow, status.GetHwnd());
+    EXPECT_EQ(worker.seen.notifyMessage, 0x8064u);
+    char module[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, module, sizeof(module));
+    EXPECT_EQ(::lstrcmpiA(worker.seen.sourcePath, module), 0)
+        << worker.seen.sourcePath << " vs " << module;
+    EXPECT_STREQ(worker.seen.destinationFolder, directory.GetFolder().c_str());
+}
+
+TEST_F(WizardTest, StatusLogHasAHeaderWheneverTheOperationChanges) {
+    // Steps of one operation share a "name:" header; a new name starts a new header; the name
+    // comparison is case-sensitive; each update replaces the edit's whole text.
+    GoToConfirmation();
+    Install();
+    HWND page = status.GetHwnd();
+    SendNote(page, "CreateDirectory", "C:\\Quendo");
+    SendNote(page, "CreateDirectory", "C:\\Quendo\\data");
+    SendNote(page, "Divide", "C:\\Quendo\\Quendo.exe");
+    SendNote(page, "divide", "C:\\Quendo\\ソフト.txt");
+    SendNote(page, "CreateDirectory", "C:\\Quendo\\more");
+    const char* expected = "CreateDirectory:\r\n"
+                           "C:\\Quendo\r\n"
+                           "C:\\Quendo\\data\r\n"
+                           "Divide:\r\n"
+                           "C:\\Quendo\\Quendo.exe\r\n"
+                           "divide:\r\n"
+                           "C:\\Quendo\\ソフト.txt\r\n"
+                           "CreateDirectory:\r\n"
+                           "C:\\Quendo\\more\r\n";
+    EXPECT_EQ(status.GetLog(), expected);
+    EXPECT_EQ(WindowText(status.GetItem(IDC_PROGRESS)), expected);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_FALSE(::IsWindowEnabled(Button(kFinishButton))) << "notes do not end the run";
+}
+
+TEST_F(WizardTest, StatusNoteWithoutRecordAddsAnEmptyLine) {
+    // lParam 0 counts as an empty name and text: after a named step it brings a ":" header.
+    GoToConfirmation();
+    Install();
+    HWND page = status.GetHwnd();
+    ::SendMessageA(page, WM_INSTALL_NOTIFY, kNotifyOperation, 0);
+    SendNote(page, "Divide", "a");
+    ::SendMessageA(page, WM_INSTALL_NOTIFY, kNotifyOperation, 0);
+    OperationNotice nulls{nullptr, nullptr};
+    ::SendMessageA(page, WM_INSTALL_NOTIFY, kNotifyOperation, reinterpret_cast<LPARAM>(&nulls));
+    EXPECT_EQ(status.GetLog(), "\r\nDivide:\r\na\r\n:\r\n\r\n\r\n");
+}
+
+TEST_F(WizardTest, CompletionEndsTheLogAndOnlyThenEnablesFinish) {
+    // Code 2 logs "インストール終了", shows the information box with the application title,
+    // and afterwards enables "完了", which closes the wizard. Cancel stays disabled.
+    GoToConfirmation();
+    Install();
+    HWND page = status.GetHwnd();
+    SendNote(page, "Divide", "C:\\Quendo\\Quendo.exe");
+    ::SendMessageA(page, WM_INSTALL_NOTIFY, kNotifyCompleted, 0);
+    EXPECT_EQ(status.GetLog(), "Divide:\r\nC:\\Quendo\\Quendo.exe\r\nインストール終了\r\n");
+    EXPECT_EQ(WindowText(status.GetItem(IDC_PROGRESS)), status.GetLog());
+    auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "インストールが完了しました。");
+    EXPECT_EQ(shown[0].caption, "win_tests");
+    EXPECT_EQ(shown[0].icon, ::LoadIconA(nullptr, MAKEINTRESOURCEA(32516))); // IDI_INFORMATION
+
+    PumpMessages(sheet);
+    EXPECT_TRUE(IsUsable(Button(kFinishButton)));
+    EXPECT_EQ(WindowText(Button(kFinishButton)), "完了");
+    EXPECT_FALSE(IsUsable(Button(IDCANCEL)));
+    EXPECT_FALSE(IsUsable(Button(kBackButton)));
+
+    Press(PSBTN_FINISH);
+    EXPECT_EQ(CurrentPage(sheet), nullptr) << "Finish closes the sheet";
+}
+
+TEST_F(WizardTest, FailureCodesEndTheLogWithErrorAndEnableFinish) {
+    // Code 3 and any unknown code log "エラー発生", show the failure box with the error icon,
+    // then enable "完了". The code is the low word of wParam.
+    GoToConfirmation();
+    Install();
+    HWND page = status.GetHwnd();
+    ::SendMessageA(page, WM_INSTALL_NOTIFY, kNotifyFailed, reinterpret_cast<LPARAM>("理由"));
+    ::SendMessageA(page, WM_INSTALL_NOTIFY, 0x10007, 0);
+    ::SendMessageA(page, WM_INSTALL_NOTIFY, 0x10002, 0); // low word 2: completed
+    EXPECT_EQ(status.GetLog(), "エラー発生\r\nエラー発生\r\nインストール終了\r\n");
+    auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].text, "インストールに失敗しました。");
+    EXPECT_EQ(shown[0].icon, ::LoadIconA(nullptr, MAKEINTRESOURCEA(32513))); // IDI_ERROR
+    EXPECT_EQ(shown[1].text, "インストールに失敗しました。");
+    EXPECT_EQ(shown[2].text, "インストールが完了しました。");
+    PumpMessages(sheet);
+    EXPECT_TRUE(IsUsable(Button(kFinishButton)));
+}
+
+TEST_F(WizardTest, WorkerNotesArriveInOrderWhileTheWorkerWaits) {
+    // A worker that sends notes and the end message from its own thread fills the log in
+    // order; it is still inside its send while the end box is open.
+    worker.body = [](const InstallSettings& settings) {
+        for (const char* path : {"C:\\a", "C:\\b", "C:\\c"}) {
+            OperationNotice notice{"Divide", path};
+            ::SendMessageA(settings.notifyWindow, settings.notifyMessage, kNotifyOperation,
+                           reinterpret_cast<LPARAM>(&notice));
+        }
+        ::SendMessageA(settings.notifyWindow, settings.notifyMessage, kNotifyCompleted, 0);
+    };
+    GoToConfirmation();
+    Install();
+    EXPECT_EQ(status.GetLog(), "Divide:\r\nC:\\a\r\nC:\\b\r\nC:\\c\r\nインストール終了\r\n");
+    auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].threadId, ::GetCurrentThreadId()) << "the page's box, on its own thread";
+    EXPECT_TRUE(IsUsable(Button(kFinishButton)));
+}
+
+TEST_F(WizardTest, CancelIsRefusedWhileTheWorkerRunsAndAllowedAfterTheEnd) {
+    // Escape or the close box must not end the process in the middle of an installation.
+    GoToConfirmation();
+    Install();
+    ::SendMessageA(sheet, WM_SYSCOMMAND, SC_CLOSE, 0);
+    PumpMessages(sheet);
+    EXPECT_EQ(CurrentPage(sheet), status.GetHwnd());
+    EXPECT_TRUE(status.IsInstalling());
+
+    ::SendMessageA(status.GetHwnd(), WM_INSTALL_NOTIFY, kNotifyFailed, 0);
+    PumpMessages(sheet);
+    EXPECT_FALSE(status.IsInstalling());
+    ::SendMessageA(sheet, WM_SYSCOMMAND, SC_CLOSE, 0);
+    PumpMessages(sheet);
+    EXPECT_EQ(CurrentPage(sheet), nullptr);
+}
+
+class WorkerStartFailureTest : public WizardTest {
+protected:
+    WorkerStartFailureTest() : WizardTest(FailingStart) {}
+};
+
+TEST_F(WorkerStartFailureTest, ThreadThatCannotStartEndsInTheFailureState) {
+    // Without a worker the page tells a system error, logs "エラー発生", shows the failure box
+    // and offers Finish: never every button disabled.
+    GoToConfirmation();
+    Press(PSBTN_FINISH);
+    ASSERT_TRUE(PumpUntil([this] { return boxes.Boxes().size() == 2; }, sheet));
+    PumpMessages(sheet);
+    EXPECT_EQ(CurrentPage(sheet), status.GetHwnd());
+    auto shown = boxes.Boxes();
+    EXPECT_EQ(shown[0].text, "インストールシステムエラー");
+    EXPECT_EQ(shown[1].text, "インストールに失敗しました。");
+    EXPECT_EQ(status.GetLog(), "エラー発生\r\n");
+    EXPECT_TRUE(IsUsable(Button(kFinishButton)));
+    EXPECT_EQ(worker.runs, 0);
+}
+
+// ---- Source path ----
+
+TEST(StatusPage, SourcePathJoinsFolderAndFileWithOneBackslash) {
+    // Pairs of backslashes become one (left to right, no overlap); a UNC folder keeps its
+    // leading pair; a double-byte character ending in 5C is never cut.
+    struct Case {
+        const char* folder;
+        const char* file;
+        const char* expected;
+    } cases[] = {
+        {"C:\\Setup", "setup.exe", "C:\\Setup\\setup.exe"},
+        {"C:\\", "setup.exe", "C:\\setup.exe"},
+        {"C:", "setup.exe", "C:\\setup.exe"},
+        {"C:\\a\\\\b", "setup.exe", "C:\\a\\b\\setup.exe"},
+        {"C:\\a\\\\\\b", "setup.exe", "C:\\a\\\\b\\setup.exe"},
+        {"\\\\server\\share\\Setup", "setup.exe", "\\\\server\\share\\Setup\\setup.exe"},
+        {"\\\\server\\share\\", "setup.exe", "\\\\server\\share\\setup.exe"},
+        {"C:\\ソ", "setup.exe", "C:\\ソ\\setup.exe"},
+        {"C:\\ソフト\\表", "導入.exe", "C:\\ソフト\\表\\導入.exe"},
+    };
+    for (const Case& c : cases) {
+        std::string path;
+        EXPECT_TRUE(CInstallStatusPage::BuildSourcePath(c.folder, c.file, path)) << c.folder;
+        EXPECT_EQ(path, c.expected) << c.folder;
+    }
+}
+
+TEST(StatusPage, SourcePathIsRefusedWithoutLaunchContextOrWhenTooLong) {
+    // No folder, no file name, or a result of 260 bytes or more gives no source path.
+    std::string path = "previous";
+    EXPECT_FALSE(CInstallStatusPage::BuildSourcePath(nullptr, "setup.exe", path));
+    EXPECT_EQ(path, "");
+    EXPECT_FALSE(CInstallStatusPage::BuildSourcePath("C:\\Setup", nullptr, path));
+    EXPECT_FALSE(CInstallStatusPage::BuildSourcePath("C:\\Setup", "", path));
+
+    std::string folder = "C:\\" + std::string(246, 'f'); // 249 bytes
+    EXPECT_TRUE(CInstallStatusPage::BuildSourcePath(folder.c_str(), "setup.exe", path));
+    EXPECT_EQ(path.size(), 259u);
+    folder += "f";
+    EXPECT_FALSE(CInstallStatusPage::BuildSourcePath(folder.c_str(), "setup.exe", path));
+}
+
+} // namespace
