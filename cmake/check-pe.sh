@@ -14,7 +14,7 @@ fail() { echo "error: $exe: $*" >&2; exit 1; }
 
 headers=$("$objdump" -p "$exe")
 "$objdump" -f "$exe" | grep -q "file format $format" || fail "not $format"
-echo "$headers" | grep -Eq '^FileAlignment[[:space:]]+0*1000$' || fail "file alignment is not 4096"
+grep -Eq '^FileAlignment[[:space:]]+0*1000$' <<<"$headers" || fail "file alignment is not 4096"
 
 size=$(stat -c %s "$exe")
 (( size % 4096 == 0 )) || fail "size $size is not a multiple of 4096"
