@@ -15,6 +15,7 @@
 #include "res/resource.h"
 #include "winlib/CButton.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -137,6 +138,19 @@ TEST_F(WizardTest, OpensOnTheWelcomePageWithOnlyNextAndCancel) {
     // The first page offers Next and Cancel; Back is disabled and there is no Finish or Help.
     EXPECT_EQ(CurrentPage(sheet), welcome.GetHwnd());
     EXPECT_EQ(WindowText(sheet), "インストーラ");
+    // The templates' captions, read back as Shift-JIS: a wizard keeps each page's caption in
+    // its hidden tab control. Four pages carry "インストーラ", the last none.
+    HWND tabs = reinterpret_cast<HWND>(::SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
+    ASSERT_EQ(::SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0), 5);
+    for (int index = 0; index < 5; ++index) {
+        char caption[64] = {};
+        TCITEMA item = {};
+        item.mask = TCIF_TEXT;
+        item.pszText = caption;
+        item.cchTextMax = sizeof(caption);
+        ASSERT_TRUE(::SendMessageA(tabs, TCM_GETITEMA, index, reinterpret_cast<LPARAM>(&item)));
+        EXPECT_STREQ(caption, index < 4 ? "インストーラ" : "") << "page " << index;
+    }
     EXPECT_TRUE(IsUsable(Button(kNextButton)));
     EXPECT_TRUE(IsUsable(Button(IDCANCEL)));
     EXPECT_FALSE(IsUsable(Button(kBackButton)));
@@ -485,6 +499,7 @@ TEST_F(WizardTest, StatusPageLocksTheButtonsAndStartsTheWorkerWithTheSettings) {
     EXPECT_FALSE(IsUsable(Button(IDCANCEL)));
     EXPECT_FALSE(IsUsable(Button(kBackButton)));
     EXPECT_FALSE(IsUsable(Button(kNextButton)));
+    EXPECT_EQ(WindowText(status.GetHwnd()), "");
 
     EXPECT_EQ(worker.parameter, &app.installSettings);
     EXPECT_NE(worker.threadId, ::GetCurrentThreadId());
