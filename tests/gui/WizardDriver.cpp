@@ -1,0 +1,300 @@
+// Drives a running installer's wizard from outside, as a user would: finds the sheet, reads
+// its pages and buttons, presses buttons, types into edits and closes message boxes. Each
+// command line runs its commands in order and stops at the first that fails (exit code 1).
+//
+//   WizardDriver <command> [arguments] [; <command> [arguments]]...
+//
+//   wait-sheet [ms]           wait until the wizard sheet is on screen
+//   dump                      print the sheet's buttons and the current page's controls
+//   press back|next|finish|cancel
+//                             PSM_PRESSBUTTON, as the sheet's own buttons do
+//   click <id>                click control <id> of the current page (BM_CLICK)
+//   click-sheet <id>          click the sheet's own control <id> (0x3023 is Back)
+//   set-text <id> <text>      put <text> into control <id>
+//   wait-enabled <id> [ms]    wait until the sheet's control <id> is enabled
+//   wait-box [ms]             wait for a message box of the installer
+//   close-boxes               print and close (OK) every open message box of the installer
+//   cancel-boxes              the same with Cancel (the folder browser, say)
+//   wait-gone [ms]            wait until the sheet has gone
+//
+// Texts are printed as UTF-8. Message boxes are recognised as dialogs of the installer's
+// process other than the sheet.
+#include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ToUtf8(const std::string& ansi) {
+    int wide = ::MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(wide), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &text[0], wide);
+    int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(bytes), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &utf8[0], bytes, nullptr, nullptr);
+    utf8.resize(utf8.empty() ? 0 : utf8.size() - 1);
+    return utf8;
+}
+
+// Control texts of another process: WM_GETTEXT is marshalled, GetWindowText is not.
+std::string TextOf(HWND window) {
+    LRESULT length = ::SendMessageA(window, WM_GETTEXTLENGTH, 0, 0);
+    std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
+    LRESULT copied =
+        ::SendMessageA(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()));
+    return std::string(buffer.data(), static_cast<std::size_t>(copied));
+}
+
+std::string ClassOf(HWND window) {
+    char name[64] = {};
+    ::GetClassNameA(window, name, sizeof(name));
+    return name;
+}
+
+// A control's text on one line: line breaks as \r\n, cut after 120 characters.
+std::string Printable(const std::string& ansi) {
+    std::string text;
+    for (char c : ToUtf8(ansi)) {
+        if (c == '\r')
+            text += "\\r";
+        else if (c == '\n')
+            text += "\\n";
+        else
+            text += c;
+    }
+    return text;
+}
+
+// The wizard sheet: a top-level dialog with the wizard's Next and Finish buttons. Found by
+// its buttons, not its caption: a wizard shows each page's caption in its title bar, and the
+// status page has none.
+HWND FindSheet() {
+    HWND found = nullptr;
+    ::EnumWindows(
+        [](HWND window, LPARAM lParam) -> BOOL {
+            char name[64] = {};
+            ::GetClassNameA(window, name, sizeof(name));
+            if (std::string(name) == "#32770" && ::GetDlgItem(window, 0x3024) != nullptr &&
+                ::GetDlgItem(window, 0x3025) != nullptr) {
+                *reinterpret_cast<HWND*>(lParam) = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+DWORD ProcessOf(HWND window) {
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(window, &process);
+    return process;
+}
+
+struct BoxSearch {
+    DWORD process;
+    HWND sheet;
+    std::vector<HWND> boxes;
+};
+
+std::vector<HWND> FindBoxes(HWND sheet) {
+    BoxSearch search{ProcessOf(sheet), sheet, {}};
+    ::EnumWindows(
+        [](HWND window, LPARAM lParam) -> BOOL {
+            auto* s = reinterpret_cast<BoxSearch*>(lParam);
+            if (window != s->sheet && ProcessOf(window) == s->process &&
+                ClassOf(window) == "#32770" && ::IsWindowVisible(window))
+                s->boxes.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.boxes;
+}
+
+HWND CurrentPage(HWND sheet) {
+    return reinterpret_cast<HWND>(::SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+}
+
+void PrintControl(const char* role, HWND control) {
+    if (control == nullptr) {
+        std::printf("%s: none\n", role);
+        return;
+    }
+    std::string state = ::IsWindowVisible(control) ? "visible" : "hidden";
+    state += ::IsWindowEnabled(control) ? " enabled" : " disabled";
+    std::string cls = ClassOf(control);
+    LONG style = ::GetWindowLongA(control, GWL_STYLE);
+    if (::lstrcmpiA(cls.c_str(), "Button") == 0 && (style & 0x0F) != BS_PUSHBUTTON &&
+        (style & 0x0F) != BS_DEFPUSHBUTTON && (style & 0x0F) != BS_GROUPBOX) {
+        LRESULT check = ::SendMessageA(control, BM_GETCHECK, 0, 0);
+        state += check == BST_CHECKED ? " checked" : " unchecked";
+    }
+    std::printf("%s: %s %s \"%s\"\n", role, cls.c_str(), state.c_str(),
+                Printable(TextOf(control)).c_str());
+}
+
+bool Dump(HWND sheet) {
+    HWND page = CurrentPage(sheet);
+    HWND tabs = reinterpret_cast<HWND>(::SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
+    std::printf("sheet: \"%s\" page %d of %d\n", Printable(TextOf(sheet)).c_str(),
+                static_cast<int>(::SendMessageA(tabs, TCM_GETCURSEL, 0, 0)),
+                static_cast<int>(::SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0)));
+    PrintControl("back", ::GetDlgItem(sheet, 0x3023));
+    PrintControl("next", ::GetDlgItem(sheet, 0x3024));
+    PrintControl("finish", ::GetDlgItem(sheet, 0x3025));
+    PrintControl("cancel", ::GetDlgItem(sheet, IDCANCEL));
+    PrintControl("help", ::GetDlgItem(sheet, IDHELP));
+    if (page == nullptr) {
+        std::printf("page: none\n");
+        return true;
+    }
+    for (HWND child = ::GetWindow(page, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        char role[32];
+        std::snprintf(role, sizeof(role), "control %d", ::GetDlgCtrlID(child));
+        PrintControl(role, child);
+    }
+    return true;
+}
+
+bool WaitFor(DWORD milliseconds, bool (*done)(void*), void* context) {
+    for (DWORD waited = 0;; waited += 50) {
+        if (done(context))
+            return true;
+        if (waited >= milliseconds)
+            return false;
+        ::Sleep(50);
+    }
+}
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "WizardDriver: %s\n", message.c_str());
+    return 1;
+}
+
+int Run(const std::vector<std::string>& command) {
+    const std::string& name = command[0];
+    auto argument = [&command](std::size_t index, const char* fallback) {
+        return index < command.size() ? command[index] : std::string(fallback);
+    };
+    auto number = [&](std::size_t index, const char* fallback) {
+        return std::strtoul(argument(index, fallback).c_str(), nullptr, 0);
+    };
+
+    if (name == "wait-sheet") {
+        bool found = WaitFor(
+            number(1, "10000"),
+            [](void*) { return FindSheet() != nullptr && ::IsWindowVisible(FindSheet()); },
+            nullptr);
+        return found ? 0 : Fail("no sheet");
+    }
+    HWND sheet = FindSheet();
+    if (name == "wait-gone") {
+        bool gone = WaitFor(
+            number(1, "10000"), [](void*) { return FindSheet() == nullptr; }, nullptr);
+        return gone ? 0 : Fail("the sheet is still there");
+    }
+    if (sheet == nullptr)
+        return Fail("no sheet");
+
+    if (name == "dump")
+        return Dump(sheet) ? 0 : 1;
+    if (name == "press") {
+        std::string which = argument(1, "");
+        int button = which == "back"     ? PSBTN_BACK
+                     : which == "next"   ? PSBTN_NEXT
+                     : which == "finish" ? PSBTN_FINISH
+                     : which == "cancel" ? PSBTN_CANCEL
+                                         : -1;
+        if (button < 0)
+            return Fail("press: back, next, finish or cancel");
+        // Posted: a press can open a modal message box, which must not block the driver.
+        ::PostMessageA(sheet, PSM_PRESSBUTTON, static_cast<WPARAM>(button), 0);
+        return 0;
+    }
+    if (name == "click" || name == "click-sheet") {
+        HWND parent = name == "click" ? CurrentPage(sheet) : sheet;
+        HWND control = ::GetDlgItem(parent, static_cast<int>(number(1, "0")));
+        if (control == nullptr)
+            return Fail(name + ": no control " + argument(1, ""));
+        ::PostMessageA(control, BM_CLICK, 0, 0);
+        return 0;
+    }
+    if (name == "set-text") {
+        HWND control = ::GetDlgItem(CurrentPage(sheet), static_cast<int>(number(1, "0")));
+        if (control == nullptr)
+            return Fail("set-text: no control " + argument(1, ""));
+        std::string text = argument(2, "");
+        ::SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        return 0;
+    }
+    if (name == "wait-enabled") {
+        static HWND control;
+        control = ::GetDlgItem(sheet, static_cast<int>(number(1, "0")));
+        bool enabled = WaitFor(
+            number(2, "10000"),
+            [](void*) { return ::IsWindowEnabled(control) && ::IsWindowVisible(control); },
+            nullptr);
+        return enabled ? 0 : Fail("wait-enabled: still disabled");
+    }
+    if (name == "wait-box") {
+        static HWND waitSheet;
+        waitSheet = sheet;
+        bool shown = WaitFor(
+            number(1, "10000"), [](void*) { return !FindBoxes(waitSheet).empty(); }, nullptr);
+        return shown ? 0 : Fail("no message box");
+    }
+    if (name == "close-boxes" || name == "cancel-boxes") {
+        WPARAM button = name == "close-boxes" ? IDOK : IDCANCEL;
+        for (HWND box : FindBoxes(sheet)) {
+            std::string text;
+            for (HWND child = ::GetWindow(box, GW_CHILD); child != nullptr;
+                 child = ::GetWindow(child, GW_HWNDNEXT)) {
+                if (::lstrcmpiA(ClassOf(child).c_str(), "Static") == 0)
+                    text += TextOf(child);
+            }
+            std::printf("box: \"%s\" \"%s\"\n", Printable(TextOf(box)).c_str(),
+                        Printable(text).c_str());
+            ::PostMessageA(box, WM_COMMAND, button, 0);
+        }
+        return 0;
+    }
+    return Fail("unknown command " + name);
+}
+
+} // namespace
+
+int main() {
+    // The arguments in the ANSI code page, whatever the console's code page is.
+    int argc = 0;
+    LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+    std::vector<std::string> argv;
+    for (int index = 0; index < argc; ++index) {
+        int bytes = ::WideCharToMultiByte(CP_ACP, 0, wide[index], -1, nullptr, 0, nullptr, nullptr);
+        std::string argument(static_cast<std::size_t>(bytes), '\0');
+        ::WideCharToMultiByte(CP_ACP, 0, wide[index], -1, &argument[0], bytes, nullptr, nullptr);
+        argument.resize(argument.empty() ? 0 : argument.size() - 1);
+        argv.push_back(argument);
+    }
+    ::LocalFree(wide);
+
+    std::vector<std::string> command;
+    for (int index = 1; index <= argc; ++index) {
+        if (index == argc || argv[index] == ";") {
+            if (!command.empty()) {
+                if (Run(command) != 0)
+                    return 1;
+                std::fflush(stdout);
+            }
+            command.clear();
+            continue;
+        }
+        command.push_back(argv[index]);
+    }
+    return 0;
+}

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Walks the installer's wizard page by page with WizardDriver and takes a screenshot of each
+# state, for docs/screenshots/.
+#   tests/gui/take-screenshots.sh <win64 build folder> [output folder]
+#
+# Runs in a prefix of its own, copied from the build's test prefix, with two settings that
+# only screenshots need:
+# - a virtual desktop (640 x 420), so that the window gets a frame and caption without a
+#   window manager, and the driver sees the same desktop as the installer;
+# - the MS Gothic faces replaced by the IPA fonts made to their metrics (IPAPGothic for
+#   "ＭＳ Ｐゴシック"). Without it Wine falls back to the fixed-pitch IPAGothic, whose wider
+#   glyphs cut the welcome text short: a difference of this machine, not of Windows.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+top=$(cd "$here/../.." && pwd)
+build=$(cd "$1" && pwd)
+out=${2:-$top/docs/screenshots}
+mkdir -p "$out"
+
+export WINEPREFIX=$build/screenshot-prefix
+export WINEDEBUG=-all LC_ALL=ja_JP.UTF-8
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+wine=/usr/lib/wine/wine64
+size=640x420
+
+xvfb_pid=
+cleanup() {
+    /usr/lib/wine/wineserver -k 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+    for n in $(seq 140 170); do
+        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+            Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+            xvfb_pid=$!
+            export DISPLAY=":$n"
+            break
+        fi
+    done
+    sleep 1
+fi
+
+if [ ! -f "$WINEPREFIX/.quendo-screenshots" ]; then
+    "$top/cmake/wine-prefix.sh" "$build/wineprefix"
+    rm -rf "$WINEPREFIX"
+    cp -a "$build/wineprefix" "$WINEPREFIX"
+    reg() { "$wine" reg add "$@" /f >/dev/null 2>&1; }
+    reg 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default
+    reg 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d "$size"
+    for face in "ＭＳ Ｐゴシック" "MS PGothic" "MS UI Gothic"; do
+        reg 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d IPAPGothic
+    done
+    for face in "ＭＳ ゴシック" "MS Gothic"; do
+        reg 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d IPAGothic
+    done
+    /usr/lib/wine/wineserver -w
+    touch "$WINEPREFIX/.quendo-screenshots"
+fi
+
+drive() { "$wine" "$build/WizardDriver.exe" "$@"; }
+shot() {
+    sleep 1
+    xwd -root -silent | convert xwd:- -crop "$size+0+0" +repage "$out/$1.png"
+    echo "$out/$1.png"
+}
+
+"$wine" "$build/QuendoSetup.exe" &
+installer=$!
+drive wait-sheet 20000
+shot 1-welcome
+drive press next
+shot 2-licence
+drive click 1012
+shot 3-licence-agreed
+drive press next
+shot 4-directory
+drive click 1002
+sleep 1.5
+shot 5-folder-browser
+drive cancel-boxes >/dev/null
+sleep 0.5
+drive press next
+drive click 1015
+shot 6-confirmation
+drive press finish
+shot 7-installing
+# The end message is printed, not photographed: in Wine's virtual desktop a version-6
+# message box stays black where it covers its owner (a drawing fault of Wine 8, seen with a
+# bare MessageBoxA too; the same box on a plain X screen is drawn correctly).
+drive wait-box 120000
+sleep 1
+drive close-boxes
+drive wait-enabled 0x3025 10000
+shot 8-finished
+drive press finish
+drive wait-gone 10000
+wait "$installer" || true
