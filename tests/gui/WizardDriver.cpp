@@ -70,23 +70,23 @@ std::string Printable(const std::string& ansi) {
     return text;
 }
 
+BOOL CALLBACK FindWizard(HWND window, LPARAM lParam) {
+    char name[64] = {};
+    ::GetClassNameA(window, name, sizeof(name));
+    if (std::string(name) == "#32770" && ::GetDlgItem(window, 0x3024) != nullptr &&
+        ::GetDlgItem(window, 0x3025) != nullptr) {
+        *reinterpret_cast<HWND*>(lParam) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // The wizard sheet: a top-level dialog with the wizard's Next and Finish buttons. Found by
 // its buttons, not its caption: a wizard shows each page's caption in its title bar, and the
 // status page has none.
 HWND FindSheet() {
     HWND found = nullptr;
-    ::EnumWindows(
-        [](HWND window, LPARAM lParam) -> BOOL {
-            char name[64] = {};
-            ::GetClassNameA(window, name, sizeof(name));
-            if (std::string(name) == "#32770" && ::GetDlgItem(window, 0x3024) != nullptr &&
-                ::GetDlgItem(window, 0x3025) != nullptr) {
-                *reinterpret_cast<HWND*>(lParam) = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    ::EnumWindows(FindWizard, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
@@ -102,17 +102,17 @@ struct BoxSearch {
     std::vector<HWND> boxes;
 };
 
+BOOL CALLBACK CollectBox(HWND window, LPARAM lParam) {
+    auto* search = reinterpret_cast<BoxSearch*>(lParam);
+    if (window != search->sheet && ProcessOf(window) == search->process &&
+        ClassOf(window) == "#32770" && ::IsWindowVisible(window))
+        search->boxes.push_back(window);
+    return TRUE;
+}
+
 std::vector<HWND> FindBoxes(HWND sheet) {
     BoxSearch search{ProcessOf(sheet), sheet, {}};
-    ::EnumWindows(
-        [](HWND window, LPARAM lParam) -> BOOL {
-            auto* s = reinterpret_cast<BoxSearch*>(lParam);
-            if (window != s->sheet && ProcessOf(window) == s->process &&
-                ClassOf(window) == "#32770" && ::IsWindowVisible(window))
-                s->boxes.push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    ::EnumWindows(CollectBox, reinterpret_cast<LPARAM>(&search));
     return search.boxes;
 }
 

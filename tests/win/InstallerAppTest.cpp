@@ -35,26 +35,24 @@ private:
     UniqueKernelHandle lock_;
 };
 
+BOOL CALLBACK FindOwnSheet(HWND window, LPARAM lParam) {
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(window, &processId);
+    char className[64] = {};
+    ::GetClassNameA(window, className, sizeof(className));
+    if (processId == ::GetCurrentProcessId() && std::string(className) == "#32770" &&
+        WindowText(window) == "インストーラ" && ::IsWindowVisible(window)) {
+        *reinterpret_cast<HWND*>(lParam) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // The visible wizard sheet of this process, if any (other test processes may show theirs).
 HWND SheetOfThisProcess() {
-    struct Search {
-        HWND found = nullptr;
-    } search;
-    ::EnumWindows(
-        [](HWND window, LPARAM lParam) -> BOOL {
-            DWORD processId = 0;
-            ::GetWindowThreadProcessId(window, &processId);
-            char className[64] = {};
-            ::GetClassNameA(window, className, sizeof(className));
-            if (processId == ::GetCurrentProcessId() && std::string(className) == "#32770" &&
-                WindowText(window) == "インストーラ" && ::IsWindowVisible(window)) {
-                reinterpret_cast<Search*>(lParam)->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    HWND found = nullptr;
+    ::EnumWindows(FindOwnSheet, reinterpret_cast<LPARAM>(&found));
+    return found;
 }
 
 HWND FindSheet(DWORD milliseconds) {
