@@ -135,5 +135,8 @@ void CInstallStatusPage::OnInstallNotify(WORD code, const char* operation, const
 }
 
 void CInstallStatusPage::ShowLog() {
-    progressEdit_.SetText(log_);
+    // The edit always shows the whole log from its first line; only what it lacks is added.
+    if (shownLength_ < log_.size())
+        progressEdit_.AppendKeepingView(log_.c_str() + shownLength_);
+    shownLength_ = log_.size();
 }

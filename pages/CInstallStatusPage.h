@@ -49,6 +49,7 @@ private:
 
     CEdit progressEdit_;
     std::string log_;
+    std::size_t shownLength_ = 0; // bytes of the log already in the edit
     std::string lastOperation_;
     CWorkerThread::Procedure worker_;
     StartFunction start_;

@@ -14,6 +14,7 @@
 #include "pages/CWelcomePage.h"
 #include "res/resource.h"
 #include "winlib/CButton.h"
+#include "winlib/CEdit.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -536,6 +537,34 @@ TEST_F(WizardTest, StatusLogHasAHeaderWheneverTheOperationChanges) {
     EXPECT_EQ(WindowText(status.GetItem(IDC_PROGRESS)), expected);
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_FALSE(::IsWindowEnabled(Button(kFinishButton))) << "notes do not end the run";
+}
+
+TEST_F(WizardTest, LongLogIsShownWholeWithoutScrolling) {
+    // However long the log grows (here past an edit's default limit of 32767 characters), the
+    // edit holds all of it and the page does not scroll it: the view stays at the first line,
+    // or where the user has scrolled it, and a selection made by the user stays.
+    GoToConfirmation();
+    Install();
+    HWND page = status.GetHwnd();
+    CEdit edit(status.GetItem(IDC_PROGRESS));
+    const std::string folder = "C:\\Quendo\\" + std::string(230, 'd') + "\\ソフト";
+    for (int index = 0; index < 140; ++index)
+        SendNote(page, "Divide", (folder + std::to_string(index)).c_str());
+    ASSERT_GT(status.GetLog().size(), 32767u);
+    EXPECT_EQ(edit.GetText(), status.GetLog());
+    EXPECT_EQ(edit.GetFirstVisibleLine(), 0);
+
+    // Selecting first: Wine's EM_SETSEL scrolls the caret into view.
+    edit.SetSelection(3, 8);
+    edit.Send(EM_LINESCROLL, 0, 20);
+    ASSERT_EQ(edit.GetFirstVisibleLine(), 20);
+    SendNote(page, "CreateShortCut", "C:\\Start Menu\\Quendo.lnk");
+    EXPECT_EQ(edit.GetText(), status.GetLog());
+    EXPECT_EQ(edit.GetFirstVisibleLine(), 20);
+    DWORD start = 0, end = 0;
+    edit.Send(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 3u);
+    EXPECT_EQ(end, 8u);
 }
 
 TEST_F(WizardTest, StatusNoteWithoutRecordAddsAnEmptyLine) {
