@@ -85,6 +85,8 @@ void NoteRecorder::Record(WPARAM wParam, LPARAM lParam) {
         record.text = Copy(reinterpret_cast<const char*>(lParam));
     }
     records_.push_back(std::move(record));
+    if (observer_)
+        observer_(records_.back());
 }
 
 std::vector<std::string> NoteRecorder::Lines() const {

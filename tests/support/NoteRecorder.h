@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,11 @@ public:
     // What the window procedure returns for each recorded message, for senders that pass the
     // result of the send on.
     void SetReply(LRESULT reply) { reply_ = reply; }
+    // Called with each record as it is made, while the sender waits: for looking at the disk at
+    // the moment of a note.
+    void SetObserver(std::function<void(const NoteRecord&)> observer) {
+        observer_ = std::move(observer);
+    }
 
     // The records in one line each, for comparing whole sequences:
     //   wParam 1: "<operation> <path>"   wParam 2: "Done"   wParam 3: "Failed <text>"
@@ -62,5 +68,6 @@ private:
     UINT message_;
     HWND window_ = nullptr;
     LRESULT reply_ = 0;
+    std::function<void(const NoteRecord&)> observer_;
     std::vector<NoteRecord> records_;
 };

@@ -137,24 +137,27 @@ TEST_F(FileOperatorTest, CreatePathStopsAtAPartThatIsAFile) {
 
 TEST_F(FileOperatorTest, DoubleByteCharactersWithBackslashTrailBytesAreNotSplit) {
     // ソ (83 5C) and 表 (95 5C) end in the byte of a backslash; only real backslashes separate
-    // folders, both when creating a path and when a folder name ends in such a character.
-    const std::string soft = folder / "ソフト";
-    ASSERT_TRUE(op.CreatePath((soft + "\\表\\ソ\\f.txt").c_str()));
+    // folders, both when creating a path and when a folder name ends in such a character. In
+    // 新ソフト and 図表 another character stands first: Wine drops the lone lead byte of a wrong
+    // split, so a wrong split right after a backslash would name the parent folder and go
+    // unnoticed.
+    const std::string soft = folder / "新ソフト";
+    ASSERT_TRUE(op.CreatePath((soft + "\\図表\\ソ\\f.txt").c_str()));
     EXPECT_EQ(recorder.Lines(),
-              Lines({"CreateDirectory " + soft, "CreateDirectory " + soft + "\\表",
-                     "CreateDirectory " + soft + "\\表\\ソ"}));
-    EXPECT_TRUE(FolderExists(soft + "\\表\\ソ"));
+              Lines({"CreateDirectory " + soft, "CreateDirectory " + soft + "\\図表",
+                     "CreateDirectory " + soft + "\\図表\\ソ"}));
+    EXPECT_TRUE(FolderExists(soft + "\\図表\\ソ"));
 
     // A source folder whose name ends in 0x5C still needs its separator appended.
-    const std::string source = soft + "\\表\\ソ";
-    MakeFile(source + "\\表.txt", "data");
+    const std::string source = soft + "\\図表\\ソ";
+    MakeFile(source + "\\図表.txt", "data");
     ASSERT_TRUE(op.CollectFiles(source.c_str(), false));
-    EXPECT_EQ(op.GetFileList(), Lines({source + "\\表.txt"}));
+    EXPECT_EQ(op.GetFileList(), Lines({source + "\\図表.txt"}));
 
     ASSERT_TRUE(op.SetSource(source.c_str()));
-    ASSERT_TRUE(op.SetDestination((folder / "表").c_str()));
+    ASSERT_TRUE(op.SetDestination((folder / "図表").c_str()));
     ASSERT_TRUE(op.CopyTree(false));
-    EXPECT_EQ(Content(folder / "表\\表.txt"), "data");
+    EXPECT_EQ(Content(folder / "図表\\図表.txt"), "data");
 }
 
 TEST_F(FileOperatorTest, CreateDirectoryReportsOnlyWhatItCreates) {
