@@ -4,6 +4,7 @@
 #include "fileops/TextHelpers.h"
 // UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
 #include <shlobj.h>
+#include "winlib/ScopeExit.h"
 #include "winlib/UniqueHandle.h"
 
 #include <algorithm>
@@ -15,9 +16,11 @@ namespace {
 // MAX_PATH: a path of at most 259 bytes and its terminator.
 constexpr std::size_t kPathLimit = 260;
 constexpr std::size_t kMaxListEntries = 255;
-// The archive entries are copied through one buffer of this size: large enough that the copy
-// costs about as much as CopyFileA of the same files, small enough for a 32-bit installer.
-constexpr DWORD kCopyBufferSize = 1 << 20;
+// The archive entries are copied through one buffer of this size. Under Wine (bench/
+// divide-benchmark.sh) 64 KiB and 256 KiB split as fast as CopyFileA copies the same files, while
+// 1 MiB took about twice as long, presumably because the buffer no longer stays in the
+// processor's cache between the read and the write.
+constexpr DWORD kCopyBufferSize = 64 << 10;
 
 // Reads until size bytes have come or the file ends; returns how many came.
 DWORD ReadFully(HANDLE file, void* buffer, DWORD size) {
@@ -43,6 +46,13 @@ bool WriteFully(HANDLE file, const void* buffer, DWORD size) {
         total += written;
     }
     return true;
+}
+
+// The text up to and including the first backslash (C:\ for C:\Program Files\x), or "" when
+// there is none.
+std::string RootOf(const std::string& path) {
+    const std::size_t backslash = MbsFindChar(path, '\\');
+    return backslash == std::string::npos ? std::string() : path.substr(0, backslash + 1);
 }
 
 std::uint32_t LittleEndian(const unsigned char* bytes, int count) {
@@ -129,11 +139,11 @@ LRESULT CFileOperator::Notify(const char* operation, const char* path) {
 bool CFileOperator::CheckDrive(const char* path) {
     if (path == nullptr)
         return false;
-    std::string root(path);
-    const std::size_t backslash = MbsFindChar(root, '\\');
-    if (backslash == std::string::npos)
+    const std::string root = RootOf(path);
+    if (root.empty())
         return false;
-    root.erase(backslash + 1);
+    if (root == acceptedRoot_)
+        return true;
     switch (::GetDriveTypeA(root.c_str())) {
     case DRIVE_REMOVABLE:
     case DRIVE_FIXED:
@@ -342,6 +352,14 @@ bool CFileOperator::Divide(const char* archivePath) {
 
     std::string base(destinationPath_);
     AddBackslash(base);
+
+    // Every output path lies on the destination's drive, and CreatePath asks for the drive type
+    // of each one: GetDriveTypeA takes over a millisecond under Wine, a third of the whole split
+    // of a typical archive. The answer for that root is kept for this call only.
+    const std::string root = RootOf(destinationPath_);
+    if (CheckDrive(root.c_str()))
+        acceptedRoot_ = root;
+    ScopeExit forgetRoot([this] { acceptedRoot_.clear(); });
 
     // Every name is read whole and checked before anything is made for it, and every folder is
     // made before the first file is written. A name table that ends early is not an archive.

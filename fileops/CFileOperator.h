@@ -112,4 +112,6 @@ private:
     UINT notifyMessage_ = 0;
     int notifyParameter_ = 0;
     OperationNotice notice_ = {nullptr, nullptr};
+    // During Divide: the destination's drive root, already accepted by CheckDrive.
+    std::string acceptedRoot_;
 };

@@ -86,10 +86,10 @@ TEST_F(DivideTest, AnEmptyArchiveMakesNothing) {
 }
 
 TEST_F(DivideTest, EntriesAreWrittenWithExactlyTheirContent) {
-    // Sizes around the old 64-byte chunk and the copy buffer all come out byte for byte, an
-    // empty entry as an empty file.
+    // Sizes around a 64-byte chunk and the 64 KiB copy buffer, and over many buffers, all come
+    // out byte for byte, an empty entry as an empty file.
     const std::size_t sizes[] = {
-        0, 1, 63, 64, 65, 128, 129, (1u << 20) - 1, 1u << 20, (1u << 20) + 1, 3 * (1u << 20) + 17};
+        0, 1, 63, 64, 65, 128, 129, 65535, 65536, 65537, (1u << 20) + 1, 3 * (1u << 20) + 17};
     std::vector<ArchiveEntry> entries;
     for (std::size_t size : sizes)
         entries.push_back({"f" + std::to_string(size) + ".bin", Pattern(size, entries.size())});

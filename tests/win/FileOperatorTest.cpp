@@ -3,6 +3,7 @@
 #include "fileops/CFileOperator.h"
 
 #include "fileops/ArchiveFormat.h"
+#include "fileops/TextHelpers.h"
 #include "support/NoteRecorder.h"
 #include "support/TempFolder.h"
 
@@ -27,9 +28,10 @@ protected:
         ASSERT_TRUE(op.SetNotifyWindow(recorder.Window(), WM_INSTALL_NOTIFY, 1));
     }
 
-    // A file of the given content, with its folders.
+    // A file of the given content, with its folders. (The parent is cut at the last real
+    // backslash: 表 ends in the byte 0x5C.)
     void MakeFile(const std::string& path, const std::string& content = "x") {
-        std::string folders = path.substr(0, path.find_last_of('\\'));
+        std::string folders = path.substr(0, MbsFindLastChar(path, '\\'));
         ::SHCreateDirectoryExA(nullptr, folders.c_str(), nullptr);
         ASSERT_TRUE(WriteWholeFile(path, content)) << path;
     }
@@ -361,7 +363,7 @@ TEST_F(FileOperatorTest, CollectFilesListsFoldersBeforeTheirContents) {
     for (const std::string& name : folders)
         EXPECT_NE(std::find(list.begin(), list.end(), folder / name), list.end()) << name;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const std::string parent = list[i].substr(0, list[i].find_last_of('\\'));
+        const std::string parent = list[i].substr(0, MbsFindLastChar(list[i], '\\'));
         if (parent == folder.Path())
             continue;
         const auto at = std::find(list.begin(), list.end(), parent);
