@@ -16,9 +16,9 @@ namespace {
 // MAX_PATH: a path of at most 259 bytes and its terminator.
 constexpr std::size_t kPathLimit = 260;
 constexpr std::size_t kMaxListEntries = 255;
-// The archive entries are copied through one buffer of this size. Under Wine (bench/
-// divide-benchmark.sh) 64 KiB and 256 KiB split as fast as CopyFileA copies the same files, while
-// 1 MiB took about twice as long, presumably because the buffer no longer stays in the
+// The archive entries are copied through one buffer of this size. Measured under Wine with
+// bench/divide-benchmark.sh, 64 KiB and 256 KiB split as fast as CopyFileA copies the same files,
+// while 1 MiB took about twice as long, presumably because the buffer no longer stays in the
 // processor's cache between the read and the write.
 constexpr DWORD kCopyBufferSize = 64 << 10;
 
@@ -62,10 +62,11 @@ std::uint32_t LittleEndian(const unsigned char* bytes, int count) {
     return value;
 }
 
-// True for a component that would lead out of the destination folder. Besides "..", the
-// system's path normalisation turns other runs of dots and spaces into ".." (Wine makes
-// C:\d\...\x into C:\d\..\x, as Windows strips a component's trailing dot), and it takes "/" for
-// a separator as well as "\". Neither byte can be the trail byte of a double-byte character.
+// True for a name with a component that could lead out of the destination folder. Besides "..",
+// a component of dots alone can become ".." once the system strips its trailing dot (Wine's
+// GetFullPathNameA makes C:\d\...\x into C:\d\..\x), and Windows strips trailing spaces too; so
+// every component of dots and spaces with at least two dots is refused. "/" separates folders as
+// "\" does. None of these bytes can be the trail byte of a double-byte character.
 bool LeavesFolder(const std::string& name) {
     std::size_t start = 0;
     while (start <= name.size()) {
