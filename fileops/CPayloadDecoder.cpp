@@ -2,6 +2,8 @@
 
 #include "fileops/PayloadCodec.h"
 #include "fileops/TextHelpers.h"
+// UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
+#include <shlobj.h>
 #include "winlib/UniqueHandle.h"
 
 namespace {

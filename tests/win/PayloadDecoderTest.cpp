@@ -3,6 +3,8 @@
 #include "fileops/CPayloadDecoder.h"
 #include "fileops/PayloadCodec.h"
 #include "support/TempFolder.h"
+// UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
+#include <shlobj.h>
 #include "winlib/UniqueHandle.h"
 
 #include <gtest/gtest.h>
@@ -52,9 +54,8 @@ std::string SampleContent(std::size_t size) {
 }
 
 std::string Container(const std::string& content, std::uint16_t blockSize = kDefaultBlockSize) {
-    const std::vector<unsigned char> encoded =
-        EncodeContainer(reinterpret_cast<const unsigned char*>(content.data()), content.size(),
-                        blockSize);
+    const std::vector<unsigned char> encoded = EncodeContainer(
+        reinterpret_cast<const unsigned char*>(content.data()), content.size(), blockSize);
     return std::string(encoded.begin(), encoded.end());
 }
 
@@ -128,8 +129,9 @@ TEST_F(PayloadDecoderTest, HeaderOfAnotherFormatLeavesEmptyOutput) {
     // A wrong magic or version is not this installer's payload: true, and the output (which
     // held older content) is replaced by an empty file.
     for (const char* header : {"MCG\0\x02\0\x04\0", "MCF\0\x01\0\x04\0", "MCF\0\x03\0\x04\0"}) {
-        const std::string source = Write(
-            "setup.exe", ImageLike(0x1000) + Separator() + std::string(header, 8) + "\x00\xE0q");
+        const std::string source =
+            Write("setup.exe", ImageLike(0x1000) + Separator() + std::string(header, 8) +
+                                   std::string("\x00\xE0q", 3));
         const std::string output = Write("out.tmp", "older content");
         EXPECT_TRUE(decoder_.Decode(source.c_str(), output.c_str())) << header;
         EXPECT_EQ(Read(output), "") << header;
@@ -204,8 +206,8 @@ TEST_F(PayloadDecoderTest, SourceOpenForWritingElsewhereGivesCode2) {
     const std::string output = folder_ / "out.tmp";
     {
         UniqueFile writer(::CreateFileA(source.c_str(), GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_TRUE(writer);
         EXPECT_FALSE(decoder_.Decode(source.c_str(), output.c_str()));
         EXPECT_EQ(decoder_.GetErrorCode(), CPayloadDecoder::kErrorOpenSource);
@@ -226,8 +228,8 @@ TEST_F(PayloadDecoderTest, OutputThatCannotBeCreatedGivesCode3) {
 
     const std::string output = Write("busy.tmp", "held");
     UniqueFile holder(::CreateFileA(output.c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(holder);
     CPayloadDecoder decoder;
     EXPECT_FALSE(decoder.Decode(source.c_str(), output.c_str()));
@@ -239,9 +241,9 @@ TEST_F(PayloadDecoderTest, DamagedContainerGivesCode4) {
     // file cut inside a literal all fail with code 4.
     const std::string header4 = std::string("MCF\0\x02\0\x04\0", 8);
     const std::string cases[] = {
-        header4 + std::string("\x01\x41\x42\x10", 4),  // entry 1 of a one-entry table
-        std::string("MCF\0\x02\0\0\0", 8) + "\x00\xE0q", // block size 0
-        header4 + std::string("\x00\xF1wx", 4),         // pair literal of 4 bytes, 2 present
+        header4 + std::string("\x01\x41\x42\x10", 4), // entry 1 of a one-entry table
+        std::string("MCF\0\x02\0\0\0", 8) + std::string("\x00\xE0q", 3), // block size 0
+        header4 + std::string("\x00\xF1wx", 4), // pair literal of 4 bytes, 2 present
     };
     for (const std::string& container : cases) {
         const std::string source = Write("setup.exe", ImageLike(0x1000) + Separator() + container);
