@@ -44,12 +44,9 @@ std::uint16_t ValidBlockSize(std::uint16_t blockSize) {
 
 // ---- Encoder ----
 
-// Encodes one block at a time. The per-pair counters live as long as the encoder, so a long
-// input does not pay for clearing 64 Ki counters per block.
+// Encodes one block at a time; the working arrays are kept from block to block.
 class BlockEncoder {
 public:
-    BlockEncoder() : counts_(0x10000, 0), rank_(0x10000, kNotInTable) {}
-
     void Encode(const unsigned char* block, std::size_t size, std::vector<unsigned char>& out) {
         const std::size_t pairCount = size / 2;
         pairs_.resize(pairCount);
@@ -62,16 +59,16 @@ public:
         // (the shorter table on a tie).
         std::size_t useful = 0;
         while (useful < ranked_.size() && useful < kMaxEncodedTableSize &&
-               counts_[ranked_[useful]] >= 2)
+               ranked_[useful].count >= 2)
             ++useful;
         const std::size_t fewest = pairCount > 0 ? 1 : 0;
         const std::size_t most = std::max(useful, fewest);
         std::size_t bestTable = fewest;
-        std::size_t bestSize = SIZE_MAX;
+        std::size_t bestCost = SIZE_MAX;
         for (std::size_t tableSize = fewest; tableSize <= most; ++tableSize) {
-            const std::size_t codeSize = PlanCodes(tableSize);
-            if (2 * tableSize + codeSize < bestSize) {
-                bestSize = 2 * tableSize + codeSize;
+            const std::size_t cost = 2 * tableSize * kBytesWeight + PlanCodes(tableSize);
+            if (cost < bestCost) {
+                bestCost = cost;
                 bestTable = tableSize;
             }
         }
@@ -80,8 +77,8 @@ public:
 
         out.push_back(static_cast<unsigned char>(bestTable));
         for (std::size_t i = 0; i < bestTable; ++i) {
-            out.push_back(static_cast<unsigned char>(ranked_[i] >> 8));
-            out.push_back(static_cast<unsigned char>(ranked_[i] & 0xFF));
+            out.push_back(static_cast<unsigned char>(ranked_[i].pair >> 8));
+            out.push_back(static_cast<unsigned char>(ranked_[i].pair & 0xFF));
         }
         WriteCodes(block, out);
         if (size % 2 != 0) {
@@ -89,58 +86,93 @@ public:
             out.push_back(static_cast<unsigned char>(kByteLiteral << 4));
             out.push_back(block[size - 1]);
         }
-        for (std::uint16_t pair : ranked_) {
-            counts_[pair] = 0;
-            rank_[pair] = kNotInTable;
-        }
     }
 
 private:
     static constexpr std::uint8_t kNotInTable = 0xFF;
+    // Plans weigh bytes first and codes second; a block never has this many codes.
+    static constexpr std::size_t kBytesWeight = 1 << 16;
+
+    struct RankedPair {
+        std::size_t count;
+        std::uint16_t pair;
+    };
 
     // Most frequent first; equal counts in ascending pair value, so the output is the same on
-    // every run and every platform.
+    // every run and every platform. Then each position's rank among the first 14, the only
+    // ones a table can hold.
     void RankPairs() {
+        sorted_ = pairs_;
+        std::sort(sorted_.begin(), sorted_.end());
         ranked_.clear();
-        for (std::uint16_t pair : pairs_) {
-            if (counts_[pair]++ == 0)
-                ranked_.push_back(pair);
+        for (std::size_t i = 0; i < sorted_.size();) {
+            std::size_t end = i + 1;
+            while (end < sorted_.size() && sorted_[end] == sorted_[i])
+                ++end;
+            ranked_.push_back({end - i, sorted_[i]});
+            i = end;
         }
-        std::sort(ranked_.begin(), ranked_.end(), [this](std::uint16_t a, std::uint16_t b) {
-            return counts_[a] != counts_[b] ? counts_[a] > counts_[b] : a < b;
-        });
+        std::stable_sort(
+            ranked_.begin(), ranked_.end(),
+            [](const RankedPair& a, const RankedPair& b) { return a.count > b.count; });
+        const std::size_t listed = std::min(ranked_.size(), kMaxEncodedTableSize);
+        positionRank_.resize(pairs_.size());
+        for (std::size_t i = 0; i < pairs_.size(); ++i) {
+            positionRank_[i] = kNotInTable;
+            for (std::size_t r = 0; r < listed; ++r) {
+                if (ranked_[r].pair == pairs_[i]) {
+                    positionRank_[i] = static_cast<std::uint8_t>(r);
+                    break;
+                }
+            }
+        }
     }
 
     // Shortest code sequence for the block's pairs when the first tableSize ranked pairs can
     // be repeated by a pair run: a shortest path over the pair positions, where a pair run
     // covers 1..16 equal table pairs for 1 byte and a pair literal 1..16 pairs for 1 + 2k
-    // bytes. Leaves the chosen steps in step_ and returns the number of code bytes.
+    // bytes. Among sequences of equal size the one with fewer codes wins, which the decoder
+    // works through faster (a single pair run inside a literal saves exactly the byte its own
+    // code costs). Leaves the chosen steps in step_ and returns the cost: bytes times
+    // kBytesWeight plus codes.
     std::size_t PlanCodes(std::size_t tableSize) {
         const std::size_t count = pairs_.size();
-        for (std::size_t i = 0; i < ranked_.size(); ++i)
-            rank_[ranked_[i]] = i < tableSize ? static_cast<std::uint8_t>(i) : kNotInTable;
-        cost_.assign(count + 1, SIZE_MAX);
-        step_.assign(count + 1, 0);
+        cost_.resize(count + 1);
+        step_.resize(count + 1);
         cost_[0] = 0;
-        // equalRun[j]: how many pairs ending at j - 1 are equal to pairs_[j - 1].
+        // Starts i among the last 16 positions whose literal base cost_[i] - 2 i kBytesWeight
+        // (the part of a literal's cost that depends on where it starts) rises from front to
+        // back: the front is the cheapest start for a literal that ends here.
+        std::size_t window[kMaxRepeat + 1];
+        std::size_t front = 0;
+        std::size_t back = 0;
+        auto at = [&window](std::size_t index) -> std::size_t& {
+            return window[index % (kMaxRepeat + 1)];
+        };
+        auto literalBase = [this](std::size_t start) {
+            return static_cast<std::int64_t>(cost_[start]) -
+                   static_cast<std::int64_t>(2 * start * kBytesWeight);
+        };
         std::size_t equalRun = 0;
         for (std::size_t j = 1; j <= count; ++j) {
+            while (back > front && literalBase(at(back - 1)) >= literalBase(j - 1))
+                --back;
+            at(back++) = j - 1;
+            if (at(front) + kMaxRepeat < j)
+                ++front;
+            const std::size_t literalStart = at(front);
+            std::size_t best =
+                cost_[literalStart] + (1 + 2 * (j - literalStart)) * kBytesWeight + 1;
+            int bestStep = -static_cast<int>(j - literalStart);
+
             equalRun = (j >= 2 && pairs_[j - 1] == pairs_[j - 2]) ? equalRun + 1 : 1;
-            const std::size_t reach = std::min(j, kMaxRepeat);
-            std::size_t best = SIZE_MAX;
-            int bestStep = 0;
-            if (rank_[pairs_[j - 1]] != kNotInTable) {
-                for (std::size_t k = 1; k <= std::min(reach, equalRun); ++k) {
-                    if (cost_[j - k] + 1 < best) {
-                        best = cost_[j - k] + 1;
+            if (positionRank_[j - 1] < tableSize) {
+                const std::size_t longest = std::min(equalRun, kMaxRepeat);
+                for (std::size_t k = longest; k >= 1; --k) {
+                    if (cost_[j - k] + kBytesWeight + 1 < best) {
+                        best = cost_[j - k] + kBytesWeight + 1;
                         bestStep = static_cast<int>(k);
                     }
-                }
-            }
-            for (std::size_t k = 1; k <= reach; ++k) {
-                if (cost_[j - k] + 1 + 2 * k < best) {
-                    best = cost_[j - k] + 1 + 2 * k;
-                    bestStep = -static_cast<int>(k);
                 }
             }
             cost_[j] = best;
@@ -160,7 +192,7 @@ private:
         for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
             const std::size_t length = static_cast<std::size_t>(std::abs(*it));
             if (*it > 0) {
-                const unsigned entry = rank_[pairs_[position]];
+                const unsigned entry = positionRank_[position];
                 out.push_back(static_cast<unsigned char>(entry << 4 | (length - 1)));
             } else {
                 out.push_back(static_cast<unsigned char>(kPairLiteral << 4 | (length - 1)));
@@ -170,10 +202,10 @@ private:
         }
     }
 
-    std::vector<std::uint32_t> counts_;
-    std::vector<std::uint8_t> rank_;
     std::vector<std::uint16_t> pairs_;
-    std::vector<std::uint16_t> ranked_;
+    std::vector<std::uint16_t> sorted_;
+    std::vector<RankedPair> ranked_;
+    std::vector<std::uint8_t> positionRank_; // rank below 14, or kNotInTable
     std::vector<std::size_t> cost_;
     std::vector<int> step_; // > 0: pair run of that many pairs; < 0: pair literal
     std::vector<int> order_;
@@ -281,10 +313,11 @@ private:
             if (!Take(table, 2 * pairCount))
                 return PayloadStatus::Damaged;
             for (unsigned i = 0; i < pairCount; ++i) {
-                // Eight copies of the pair: a run of up to 16 is four 8-byte stores.
                 std::uint64_t pattern = 0;
                 std::memcpy(&pattern, table + 2 * i, 2);
-                patterns_[i] = pattern * 0x0001000100010001ull;
+                pattern *= 0x0001000100010001ull;
+                for (std::size_t at = 0; at < kMaxCodeOutput; at += 8)
+                    std::memcpy(patterns_[i] + at, &pattern, 8);
             }
             const PayloadStatus status = DecodeCodes(pairCount);
             if (status != PayloadStatus::Decoded || ended_)
@@ -292,62 +325,78 @@ private:
         }
     }
 
-    // Codes until the block is complete. Stores may run up to 32 bytes past what a code
-    // produces (into the slack behind the output buffer, or over bytes the next code
-    // rewrites); fill_ only ever counts what the codes produced. ended_ is set when the input
-    // ends at a code boundary, which is a normal end inside a short last block.
+    // Codes until the block is complete. Every code stores a full 32 bytes (into the slack
+    // behind the output buffer, or over bytes that later codes rewrite); fill_ only counts what
+    // the codes produced. ended_ is set when the input ends at a code boundary, which is a
+    // normal end inside a short last block.
     PayloadStatus DecodeCodes(unsigned pairCount) {
         std::size_t remaining = blockSize_;
-        std::size_t position = position_;
-        std::size_t fill = fill_;
-        PayloadStatus status = PayloadStatus::Decoded;
         while (remaining > 0) {
-            if (position == length_) {
-                if (!NextChunk()) {
-                    ended_ = true;
-                    break;
-                }
-                position = 0;
-            }
-            const unsigned code = chunk_[position++];
-            const unsigned kind = code >> 4;
-            const std::size_t repeat = (code & 0x0F) + 1;
-            unsigned char* target = output_ + fill;
-            if (kind < kByteLiteral) {
-                const std::size_t size = 2 * repeat;
-                if (kind >= pairCount || size > remaining) {
-                    status = PayloadStatus::Damaged;
-                    break;
-                }
-                const std::uint64_t pattern = patterns_[kind];
-                for (std::size_t i = 0; i < kMaxCodeOutput; i += 8)
-                    std::memcpy(target + i, &pattern, 8);
-                fill += size;
-                remaining -= size;
-                continue;
-            }
-            const std::size_t size = kind == kByteLiteral ? repeat : 2 * repeat;
-            if (size > remaining) {
-                status = PayloadStatus::Damaged;
+            remaining = DecodeCodesInChunk(pairCount, remaining);
+            if (remaining == 0)
+                break;
+            // Near the end of the chunk, or a code that breaks a rule: one code the long way.
+            if (position_ == length_ && !NextChunk()) {
+                ended_ = true;
                 break;
             }
-            if (size <= length_ - position) {
-                std::memcpy(target, chunk_ + position, kMaxCodeOutput);
-                position += size;
-            } else {
-                position_ = position;
-                if (!Take(target, size)) {
-                    status = PayloadStatus::Damaged;
-                    break;
-                }
-                position = position_;
-            }
-            fill += size;
+            const unsigned code = chunk_[position_++];
+            const unsigned kind = code >> 4;
+            const std::size_t size = CodeOutputSize(code);
+            if ((kind < kByteLiteral && kind >= pairCount) || size > remaining)
+                return PayloadStatus::Damaged;
+            unsigned char* target = output_ + fill_;
+            if (kind < kByteLiteral)
+                std::memcpy(target, patterns_[kind], kMaxCodeOutput);
+            else if (!Take(target, size))
+                return PayloadStatus::Damaged;
+            fill_ += size;
             remaining -= size;
         }
-        position_ = position;
-        fill_ = fill;
-        return status;
+        return PayloadStatus::Decoded;
+    }
+
+    // The hot loop: while the chunk holds a code with the widest literal and the block has
+    // room for the widest output, no code can cross either end, and a code is one 32-byte
+    // copy, from the pair's pattern for a run or from the chunk for a pair literal. The
+    // branch on the kind is kept: it lets the processor run ahead to the next code byte
+    // without waiting for this one (a branch-free version measured slower). Codes below
+    // runLimit are runs naming a listed pair. Anything else below the pair literals (a run
+    // beyond the table, which breaks a rule, or a byte literal, which only ends an odd block)
+    // is left to the careful path, as are the last codes of the block (a second fast loop
+    // for those, checking each size, measured slower).
+    std::size_t DecodeCodesInChunk(unsigned pairCount, std::size_t remaining) {
+        if (remaining < kMaxCodeOutput)
+            return remaining;
+        const unsigned runLimit = std::min<unsigned>(pairCount, kByteLiteral) << 4;
+        const unsigned char* code = chunk_ + position_;
+        const unsigned char* const codeEnd =
+            chunk_ + (length_ > kMaxCodeOutput ? length_ - kMaxCodeOutput : 0);
+        unsigned char* target = output_ + fill_;
+        unsigned char* const blockEnd = target + remaining;
+        unsigned char* const targetEnd = blockEnd - kMaxCodeOutput;
+        while (code < codeEnd && target <= targetEnd) {
+            const unsigned value = *code;
+            const std::size_t size = 2 * (value & 0x0F) + 2;
+            if (value < runLimit) {
+                std::memcpy(target, patterns_[value >> 4], kMaxCodeOutput);
+                code += 1;
+            } else {
+                if (value < (kPairLiteral << 4))
+                    break;
+                std::memcpy(target, code + 1, kMaxCodeOutput);
+                code += 1 + size;
+            }
+            target += size;
+        }
+        position_ = static_cast<std::size_t>(code - chunk_);
+        fill_ = static_cast<std::size_t>(target - output_);
+        return static_cast<std::size_t>(blockEnd - target);
+    }
+
+    static std::size_t CodeOutputSize(unsigned code) {
+        const std::size_t repeat = (code & 0x0F) + 1;
+        return (code >> 4) == kByteLiteral ? repeat : 2 * repeat;
     }
 
     static constexpr std::size_t kOutputSize = 4096;
@@ -357,7 +406,9 @@ private:
     // Both buffers have room for one code's full-width store past their end.
     unsigned char chunk_[kPayloadChunkSize + kMaxCodeOutput] = {};
     unsigned char output_[kOutputSize + kMaxCodeOutput] = {};
-    std::uint64_t patterns_[kMaxPairCount] = {};
+    // Each table pair written 16 times over: a pair run is a prefix of its pattern.
+    alignas(16) unsigned char patterns_[kMaxPairCount][kMaxCodeOutput] = {};
+
     std::size_t length_ = 0;
     std::size_t position_ = 0;
     std::size_t fill_ = 0;
