@@ -1,0 +1,13 @@
+# The installer builder as a Windows program. CLI11 is header-only under /usr/include/CLI, but
+# /usr/include itself must stay out of a cross build (its C library headers are the host's), so
+# the build gets a folder that holds only a link to CLI.
+set(cli11_include ${CMAKE_BINARY_DIR}/cli11-include)
+file(MAKE_DIRECTORY ${cli11_include})
+file(CREATE_LINK /usr/include/CLI ${cli11_include}/CLI SYMBOLIC)
+include(${CMAKE_SOURCE_DIR}/tools/builder/BuilderTargets.cmake)
+if(BUILD_TESTING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+    # Under wine64, so that the Windows name conversion (WideCharToMultiByte) is tested too.
+    gtest_discover_tests(builder_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+        NO_PRETTY_VALUES
+        PROPERTIES ENVIRONMENT "QUENDO_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 300)
+endif()
