@@ -42,6 +42,10 @@ protected:
         return builder.AddListFile(input_ / "files.lst") && builder.Build(output);
     }
 
+    // A file of the input folder from its UTF-8 name. Appending a narrow string to a path takes
+    // it in the ANSI code page on Windows, not as UTF-8.
+    fs::path Input(const std::string& utf8) const { return input_ / fs::u8path(utf8); }
+
     // The entries that the installer at path carries, in archive order.
     static std::vector<ArchiveEntry> Unpack(const fs::path& path) {
         std::vector<unsigned char> decoded;
@@ -64,9 +68,9 @@ TEST_F(BuilderTest, InstallerDecodesToTheSortedArchive) {
     std::string large;
     for (int i = 0; large.size() < 2500000; ++i)
         large += "line " + std::to_string(i * 7919 % 100003) + " of the release notes\r\n";
-    ASSERT_TRUE(WriteBytes(input_ / u8"ソフト.txt", std::string("soft")));
-    ASSERT_TRUE(WriteBytes(input_ / u8"表.txt", std::string("")));
-    ASSERT_TRUE(WriteBytes(input_ / u8"sub/ソ.txt", large));
+    ASSERT_TRUE(WriteBytes(Input(u8"ソフト.txt"), std::string("soft")));
+    ASSERT_TRUE(WriteBytes(Input(u8"表.txt"), std::string("")));
+    ASSERT_TRUE(WriteBytes(Input(u8"sub/ソ.txt"), large));
     ASSERT_TRUE(WriteBytes(input_ / "Quendo.exe", std::string("MZ\x90\x00", 4)));
 
     CInstallerBuilder builder;
@@ -133,7 +137,7 @@ TEST_F(BuilderTest, OutputIsDeterministic) {
 // empty lines are skipped and CRLF line ends are accepted.
 TEST_F(BuilderTest, ListFileNamesTheEntries) {
     ASSERT_TRUE(WriteBytes(input_ / "a.txt", std::string("a")));
-    ASSERT_TRUE(WriteBytes(input_ / u8"docs/ヘルプ.txt", std::string("help")));
+    ASSERT_TRUE(WriteBytes(Input(u8"docs/ヘルプ.txt"), std::string("help")));
     ASSERT_TRUE(WriteBytes(input_ / "unlisted.txt", std::string("not wanted")));
     CInstallerBuilder builder;
     ASSERT_TRUE(
@@ -200,11 +204,11 @@ TEST_F(BuilderTest, EveryBadEntryIsReported) {
 
 // A file name with a character that Shift-JIS lacks is refused, naming the file.
 TEST_F(BuilderTest, UnconvertibleFileNameOnDiskIsRefused) {
-    ASSERT_TRUE(WriteBytes(input_ / u8"ok.txt", std::string("ok")));
+    ASSERT_TRUE(WriteBytes(Input(u8"ok.txt"), std::string("ok")));
     // Outside the assertion macros: their text of the expression is a plain literal, which has
     // to be Shift-JIS, and 😀 has no Shift-JIS form.
     const std::string emojiName = u8"smile😀.txt";
-    ASSERT_TRUE(WriteBytes(input_ / emojiName, std::string("x")));
+    ASSERT_TRUE(WriteBytes(Input(emojiName), std::string("x")));
     CInstallerBuilder builder;
     EXPECT_FALSE(BuildFolder(builder, output_));
     EXPECT_EQ(builder.GetErrorCode(), CInstallerBuilder::kBadEntries);
@@ -216,11 +220,11 @@ TEST_F(BuilderTest, UnconvertibleFileNameOnDiskIsRefused) {
 // letters.
 TEST_F(BuilderTest, NamesThatWindowsWouldMergeAreRefused) {
     ASSERT_TRUE(WriteBytes(input_ / "readme.txt", std::string("a")));
-    ASSERT_TRUE(WriteBytes(input_ / u8"ａ.txt", std::string("b")));
+    ASSERT_TRUE(WriteBytes(Input(u8"ａ.txt"), std::string("b")));
 #if !defined(_WIN32)
     // Only Linux can hold both spellings on its disk; on Windows the list names one file twice.
     ASSERT_TRUE(WriteBytes(input_ / "README.TXT", std::string("c")));
-    ASSERT_TRUE(WriteBytes(input_ / u8"Ａ.txt", std::string("d")));
+    ASSERT_TRUE(WriteBytes(Input(u8"Ａ.txt"), std::string("d")));
 #endif
     CInstallerBuilder builder;
     EXPECT_FALSE(BuildList(builder, u8"readme.txt\nREADME.TXT\nａ.txt\nＡ.txt\n", output_));
@@ -348,7 +352,7 @@ TEST_F(BuilderTest, OutputIsReplacedOnlyBySuccess) {
     EXPECT_EQ(Unpack(output_).size(), 1u);
 
     const std::string unconvertible = u8"😀.txt";
-    ASSERT_TRUE(WriteBytes(input_ / unconvertible, std::string("bad")));
+    ASSERT_TRUE(WriteBytes(Input(unconvertible), std::string("bad")));
     CInstallerBuilder bad;
     EXPECT_FALSE(BuildFolder(bad, output_));
     EXPECT_EQ(ReadBytes(output_), built);
