@@ -28,6 +28,12 @@ void GetPayloadSeparator(unsigned char out[kSeparatorSize]);
 
 // ---- Encoding ----
 
+// Encoding keeps to every rule of the stream: a table lists the block's most frequent pairs at
+// even offsets, most frequent first (equal counts by ascending pair value), at most 14 and at
+// least one when the block has a pair; byte literals appear only for an odd last byte of a
+// block. The output is the same for the same input on every platform. A block size outside
+// 1..4096 is replaced by the nearest valid one.
+
 // Appends the 8-byte container header.
 void WriteContainerHeader(std::vector<unsigned char>& out,
                           std::uint16_t blockSize = kDefaultBlockSize);
@@ -49,6 +55,13 @@ enum class PayloadStatus {
     NotFound, // no separator, or a header with a wrong magic or version: nothing decoded
     Damaged,  // the stream breaks its rules; what was decoded before the fault was written
 };
+
+// A stream is Damaged when, behind a valid magic and version, it has a block size of 0 or above
+// 4096, a pair count above 16, a pair run naming an entry at or above its block's pair count,
+// a code whose output crosses the end of its block, or when the input ends inside the header,
+// a pair table or a literal. The input may end between any two codes: the block decoded so far
+// is then the short last one. No rule-breaking input makes the decoder read or write outside
+// its buffers.
 
 // Where the decoder reads from: Read fills up to size bytes and returns how many it gave,
 // 0 at the end of the input (or on a read error).

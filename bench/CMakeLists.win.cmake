@@ -1,0 +1,4 @@
+# Benchmarks of the Windows code, run under wine64 by their scripts in this folder.
+add_executable(DivideBenchmark ${CMAKE_CURRENT_LIST_DIR}/DivideBenchmark.cpp)
+target_link_libraries(DivideBenchmark PRIVATE quendo_win)
+quendo_check_no_separator(DivideBenchmark)

@@ -1,0 +1,195 @@
+// Decoding speed of the payload decoder against zlib's inflate and a plain memcpy, all over the
+// same corpus of real files: the cross toolchain's import libraries and headers. Each figure is
+// bytes of decoded output per second.
+#include "fileops/PayloadCodec.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+struct CorpusPart {
+    const char* folder;
+    const char* extension;
+    std::size_t budget; // bytes taken from this folder, whole files, in name order
+};
+
+// Binaries (mostly tables of symbols and machine code) and C headers (text), 32 MiB in all.
+constexpr CorpusPart kCorpusParts[] = {
+    {"/usr/x86_64-w64-mingw32/lib", ".a", 24u << 20},
+    {"/usr/share/mingw-w64/include", ".h", 8u << 20},
+};
+
+Bytes LoadCorpus() {
+    Bytes corpus;
+    for (const CorpusPart& part : kCorpusParts) {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(part.folder)) {
+            if (entry.is_regular_file() && entry.path().extension() == part.extension)
+                files.push_back(entry.path());
+        }
+        std::sort(files.begin(), files.end());
+        std::size_t taken = 0;
+        for (const auto& path : files) {
+            if (taken >= part.budget)
+                break;
+            std::ifstream in(path, std::ios::binary);
+            const Bytes data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            const std::size_t count = std::min(data.size(), part.budget - taken);
+            corpus.insert(corpus.end(), data.begin(), data.begin() + count);
+            taken += count;
+        }
+    }
+    return corpus;
+}
+
+// Built once for all benchmarks: the corpus, its payload as the installer carries it (an image
+// of 0x50000 bytes, the separator, the container) and its zlib form at level 9.
+struct Fixture {
+    Bytes corpus;
+    Bytes payload;
+    Bytes zlib;
+
+    Fixture() {
+        corpus = LoadCorpus();
+        if (corpus.size() < (32u << 20)) {
+            std::fprintf(stderr, "corpus too small: %zu bytes\n", corpus.size());
+            std::exit(1);
+        }
+        payload.assign(0x50000, 0);
+        Bytes separator(kSeparatorSize);
+        GetPayloadSeparator(separator.data());
+        payload.insert(payload.end(), separator.begin(), separator.end());
+        const Bytes container = EncodeContainer(corpus.data(), corpus.size());
+        payload.insert(payload.end(), container.begin(), container.end());
+
+        uLongf size = compressBound(corpus.size());
+        zlib.resize(size);
+        if (compress2(zlib.data(), &size, corpus.data(), corpus.size(), 9) != Z_OK) {
+            std::fprintf(stderr, "zlib compression failed\n");
+            std::exit(1);
+        }
+        zlib.resize(size);
+        std::fprintf(stderr,
+                     "corpus %zu bytes; payload container %zu bytes (%.4f); zlib -9 %zu bytes "
+                     "(%.4f)\n",
+                     corpus.size(), container.size(),
+                     static_cast<double>(container.size()) / corpus.size(), zlib.size(),
+                     static_cast<double>(zlib.size()) / corpus.size());
+    }
+};
+
+const Fixture& GetFixture() {
+    static const Fixture fixture;
+    return fixture;
+}
+
+class MemorySource : public PayloadSource {
+public:
+    explicit MemorySource(const Bytes& data) : data_(data) {}
+    std::size_t Read(unsigned char* buffer, std::size_t size) override {
+        const std::size_t count = std::min(size, data_.size() - offset_);
+        std::memcpy(buffer, data_.data() + offset_, count);
+        offset_ += count;
+        return count;
+    }
+
+private:
+    const Bytes& data_;
+    std::size_t offset_ = 0;
+};
+
+// Copies into a buffer of the decoded size, as inflate writes into its output.
+class BufferSink : public PayloadSink {
+public:
+    explicit BufferSink(Bytes& target) : target_(target) {}
+    void Write(const unsigned char* data, std::size_t size) override {
+        if (size > target_.size() - fill_)
+            std::abort();
+        std::memcpy(target_.data() + fill_, data, size);
+        fill_ += size;
+    }
+    std::size_t Fill() const { return fill_; }
+
+private:
+    Bytes& target_;
+    std::size_t fill_ = 0;
+};
+
+void BM_PayloadDecode(benchmark::State& state) {
+    const Fixture& fixture = GetFixture();
+    Bytes output(fixture.corpus.size());
+    for (auto _ : state) {
+        MemorySource source(fixture.payload);
+        BufferSink sink(output);
+        if (DecodePayload(source, sink) != PayloadStatus::Decoded || sink.Fill() != output.size())
+            state.SkipWithError("payload did not decode");
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    if (output != fixture.corpus)
+        state.SkipWithError("decoded output differs from the corpus");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * output.size());
+    state.counters["ratio"] =
+        static_cast<double>(fixture.payload.size() - 0x50000 - kSeparatorSize) /
+        fixture.corpus.size();
+}
+
+void BM_ZlibInflate(benchmark::State& state) {
+    const Fixture& fixture = GetFixture();
+    Bytes output(fixture.corpus.size());
+    for (auto _ : state) {
+        uLongf size = output.size();
+        if (uncompress(output.data(), &size, fixture.zlib.data(), fixture.zlib.size()) != Z_OK ||
+            size != output.size())
+            state.SkipWithError("inflate failed");
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    if (output != fixture.corpus)
+        state.SkipWithError("inflated output differs from the corpus");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * output.size());
+    state.counters["ratio"] = static_cast<double>(fixture.zlib.size()) / fixture.corpus.size();
+}
+
+void BM_Memcpy(benchmark::State& state) {
+    const Fixture& fixture = GetFixture();
+    Bytes output(fixture.corpus.size());
+    for (auto _ : state) {
+        std::memcpy(output.data(), fixture.corpus.data(), output.size());
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * output.size());
+}
+
+// Not a target, for the record: how long the builder spends encoding.
+void BM_PayloadEncode(benchmark::State& state) {
+    const Fixture& fixture = GetFixture();
+    for (auto _ : state) {
+        Bytes container = EncodeContainer(fixture.corpus.data(), fixture.corpus.size());
+        benchmark::DoNotOptimize(container.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * fixture.corpus.size());
+}
+
+BENCHMARK(BM_PayloadDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PayloadEncode)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+BENCHMARK_MAIN();

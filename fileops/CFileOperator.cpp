@@ -1,0 +1,410 @@
+#include "fileops/CFileOperator.h"
+
+#include "fileops/ArchiveFormat.h"
+#include "fileops/TextHelpers.h"
+// UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
+#include <shlobj.h>
+#include "winlib/ScopeExit.h"
+#include "winlib/UniqueHandle.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// MAX_PATH: a path of at most 259 bytes and its terminator.
+constexpr std::size_t kPathLimit = 260;
+constexpr std::size_t kMaxListEntries = 255;
+// The archive entries are copied through one buffer of this size. Measured under Wine with
+// bench/divide-benchmark.sh, 64 KiB and 256 KiB split as fast as CopyFileA copies the same files,
+// while 1 MiB took about twice as long, presumably because the buffer no longer stays in the
+// processor's cache between the read and the write.
+constexpr DWORD kCopyBufferSize = 64 << 10;
+
+// Reads until size bytes have come or the file ends; returns how many came.
+DWORD ReadFully(HANDLE file, void* buffer, DWORD size) {
+    DWORD total = 0;
+    while (total < size) {
+        DWORD got = 0;
+        if (!::ReadFile(file, static_cast<char*>(buffer) + total, size - total, &got, nullptr) ||
+            got == 0)
+            break;
+        total += got;
+    }
+    return total;
+}
+
+bool WriteFully(HANDLE file, const void* buffer, DWORD size) {
+    DWORD total = 0;
+    while (total < size) {
+        DWORD written = 0;
+        if (!::WriteFile(file, static_cast<const char*>(buffer) + total, size - total, &written,
+                         nullptr) ||
+            written == 0)
+            return false;
+        total += written;
+    }
+    return true;
+}
+
+// The text up to and including the first backslash (C:\ for C:\Program Files\x), or "" when
+// there is none.
+std::string RootOf(const std::string& path) {
+    const std::size_t backslash = MbsFindChar(path, '\\');
+    return backslash == std::string::npos ? std::string() : path.substr(0, backslash + 1);
+}
+
+std::uint32_t LittleEndian(const unsigned char* bytes, int count) {
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+// True for a name with a component that could lead out of the destination folder. Besides "..",
+// a component of dots alone can become ".." once the system strips its trailing dot (Wine's
+// GetFullPathNameA makes C:\d\...\x into C:\d\..\x), and Windows strips trailing spaces too; so
+// every component of dots and spaces with at least two dots is refused. "/" separates folders as
+// "\" does. None of these bytes can be the trail byte of a double-byte character.
+bool LeavesFolder(const std::string& name) {
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = std::min(MbsFindChar(name, '\\', start), MbsFindChar(name, '/', start));
+        if (end == std::string::npos)
+            end = name.size();
+        const std::string component = name.substr(start, end - start);
+        const bool onlyDotsAndSpaces = component.find_first_not_of(". ") == std::string::npos;
+        if (onlyDotsAndSpaces && std::count(component.begin(), component.end(), '.') >= 2)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+CFileOperator::CFileOperator() = default;
+
+CFileOperator::~CFileOperator() = default;
+
+bool CFileOperator::Fail(WORD code) {
+    errorCode_ = code;
+    return false;
+}
+
+bool CFileOperator::SetSource(const char* path) {
+    if (!IsValidPath(path, kPathLimit)) {
+        sourcePath_.clear();
+        return Fail(10);
+    }
+    sourcePath_ = path;
+    return true;
+}
+
+bool CFileOperator::SetDestination(const char* path) {
+    if (!IsValidPath(path, kPathLimit)) {
+        destinationPath_.clear();
+        return Fail(10);
+    }
+    if (!CheckDrive(path)) {
+        destinationPath_.clear();
+        return Fail(7);
+    }
+    destinationPath_ = path;
+    return true;
+}
+
+bool CFileOperator::SetNotifyWindow(HWND window, UINT message, int parameter) {
+    if ((window != nullptr) != (message != 0))
+        return Fail(21);
+    notifyWindow_ = window;
+    notifyMessage_ = message;
+    notifyParameter_ = parameter;
+    return true;
+}
+
+LRESULT CFileOperator::Notify(const char* operation, const char* path) {
+    if (notifyWindow_ == nullptr)
+        return 0;
+    notice_.operation = operation != nullptr ? operation : "";
+    notice_.path = path != nullptr ? path : "";
+    const LRESULT result =
+        ::SendMessageA(notifyWindow_, notifyMessage_, static_cast<WPARAM>(notifyParameter_),
+                       reinterpret_cast<LPARAM>(&notice_));
+    // The texts belong to the caller and die with it; leave nothing dangling behind.
+    notice_ = {nullptr, nullptr};
+    return result;
+}
+
+bool CFileOperator::CheckDrive(const char* path) {
+    if (path == nullptr)
+        return false;
+    const std::string root = RootOf(path);
+    if (root.empty())
+        return false;
+    if (root == acceptedRoot_)
+        return true;
+    switch (::GetDriveTypeA(root.c_str())) {
+    case DRIVE_REMOVABLE:
+    case DRIVE_FIXED:
+    case DRIVE_REMOTE:
+    case DRIVE_RAMDISK:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CFileOperator::CreatePath(const char* path) {
+    if (!IsValidPath(path, kPathLimit))
+        return Fail(10);
+    if (!CheckDrive(path))
+        return Fail(7);
+    const std::string text(path);
+    std::size_t at = MbsFindChar(text, '\\');
+    if (at == std::string::npos)
+        return Fail(10);
+    // The drive root in front of the first backslash is never looked at.
+    for (;;) {
+        at = MbsFindChar(text, '\\', at + 1);
+        if (at == std::string::npos)
+            return true;
+        const std::string prefix = text.substr(0, at);
+        const DWORD attributes = ::GetFileAttributesA(prefix.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            if (!CreateDirectory(prefix.c_str()))
+                return false;
+        } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            return Fail(12);
+        }
+    }
+}
+
+bool CFileOperator::CopyFile(const char* existingPath, const char* newPath, bool failIfExists) {
+    if (!IsValidPath(existingPath, kPathLimit) || !IsValidPath(newPath, kPathLimit))
+        return Fail(10);
+    if (!CheckDrive(newPath))
+        return Fail(7);
+    Notify("CopyFile", newPath);
+    if (!::CopyFileA(existingPath, newPath, failIfExists))
+        return Fail(15);
+    return true;
+}
+
+bool CFileOperator::DeleteFile(const char* path) {
+    if (!IsValidPath(path, kPathLimit))
+        return Fail(10);
+    if (!CheckDrive(path))
+        return Fail(7);
+    Notify("DeleteFile", path);
+    if (!::DeleteFileA(path)) {
+        errorCode_ = 19;
+        Notify("Error", path);
+        return false;
+    }
+    return true;
+}
+
+bool CFileOperator::CreateDirectory(const char* path) {
+    if (!IsValidPath(path, kPathLimit))
+        return Fail(10);
+    if (!CheckDrive(path))
+        return Fail(7);
+    // A file of that name does not count as present: creating the folder then fails.
+    const DWORD attributes = ::GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return true;
+    Notify("CreateDirectory", path);
+    if (!::CreateDirectoryA(path, nullptr))
+        return Fail(11);
+    return true;
+}
+
+bool CFileOperator::DeleteDirectory(const char* path) {
+    if (!IsValidPath(path, kPathLimit))
+        return Fail(10);
+    if (!CheckDrive(path))
+        return Fail(7);
+    Notify("DeleteDirectory", path);
+    if (!::RemoveDirectoryA(path)) {
+        errorCode_ = 20;
+        Notify("Error", path);
+        return false;
+    }
+    return true;
+}
+
+bool CFileOperator::CollectFiles(const char* folder, bool includeFolders) {
+    if (folder == nullptr)
+        return Fail(1);
+    const DWORD attributes = ::GetFileAttributesA(folder);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return Fail(1);
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return Fail(2);
+
+    std::string base(folder);
+    AddBackslash(base);
+    WIN32_FIND_DATAA found;
+    UniqueFind find(::FindFirstFileA((base + "*.*").c_str(), &found));
+    if (!find) {
+        ClearList();
+        return Fail(3);
+    }
+    do {
+        const std::string name(found.cFileName);
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            fileList_.push_back(base + name);
+            if (fileList_.size() > kMaxListEntries) {
+                ClearList();
+                return Fail(5);
+            }
+            continue;
+        }
+        if (name == "." || name == "..")
+            continue;
+        const std::string sub = base + name;
+        if (includeFolders)
+            fileList_.push_back(sub);
+        if (!CollectFiles(sub.c_str(), includeFolders)) {
+            ClearList();
+            return Fail(4);
+        }
+    } while (::FindNextFileA(find.Get(), &found));
+
+    if (::GetLastError() != ERROR_NO_MORE_FILES) {
+        ClearList();
+        return Fail(4);
+    }
+    return true;
+}
+
+bool CFileOperator::CopyTree(bool failIfExists) {
+    if (sourcePath_.empty())
+        return Fail(13);
+    if (destinationPath_.empty())
+        return Fail(14);
+    ClearList();
+    if (!CollectFiles(sourcePath_.c_str(), false))
+        return false;
+
+    std::string sourceBase(sourcePath_);
+    AddBackslash(sourceBase);
+    std::string destinationBase(destinationPath_);
+    AddBackslash(destinationBase);
+    for (const std::string& entry : fileList_) {
+        std::string target(entry);
+        ReplaceAll(target, sourceBase.c_str(), destinationBase.c_str());
+        if (!CreatePath(target.c_str()) || !CopyFile(entry.c_str(), target.c_str(), failIfExists))
+            return false;
+    }
+    return true;
+}
+
+bool CFileOperator::DeleteTree(bool stopOnError) {
+    if (sourcePath_.empty())
+        return Fail(13);
+    if (!CheckDrive(sourcePath_.c_str()))
+        return Fail(7);
+
+    bool failed = false;
+    ClearList();
+    if (!CollectFiles(sourcePath_.c_str(), false))
+        return false;
+    for (const std::string& entry : fileList_) {
+        if (!DeleteFile(entry.c_str())) {
+            if (stopOnError)
+                return false;
+            failed = true;
+        }
+    }
+
+    // The list is in pre-order, so walking it backwards removes every folder after its
+    // contents. Files that could not be deleted are listed too and fail here as folders.
+    ClearList();
+    if (!CollectFiles(sourcePath_.c_str(), true))
+        return false;
+    for (auto entry = fileList_.rbegin(); entry != fileList_.rend(); ++entry) {
+        if (!DeleteDirectory(entry->c_str())) {
+            if (stopOnError)
+                return false;
+            failed = true;
+        }
+    }
+    return !failed;
+}
+
+bool CFileOperator::Divide(const char* archivePath) {
+    if (destinationPath_.empty())
+        return Fail(14);
+    if (!IsValidPath(archivePath, kPathLimit))
+        return Fail(10);
+    UniqueFile archive(::CreateFileA(archivePath, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!archive)
+        return Fail(16);
+
+    unsigned char header[kArchiveHeaderSize];
+    if (ReadFully(archive.Get(), header, sizeof header) != sizeof header ||
+        std::memcmp(header, "MCA", 3) != 0)
+        return Fail(8);
+    const unsigned entryCount = header[3];
+
+    std::string base(destinationPath_);
+    AddBackslash(base);
+
+    // Every output path lies on the destination's drive, and CreatePath asks for the drive type
+    // of each one: GetDriveTypeA takes over a millisecond under Wine, a third of the whole split
+    // of a typical archive. The answer for that root is kept for this call only.
+    const std::string root = RootOf(destinationPath_);
+    if (CheckDrive(root.c_str()))
+        acceptedRoot_ = root;
+    ScopeExit forgetRoot([this] { acceptedRoot_.clear(); });
+
+    // Every name is read whole and checked before anything is made for it, and every folder is
+    // made before the first file is written. A name table that ends early is not an archive.
+    std::vector<std::string> outputPaths;
+    outputPaths.reserve(entryCount);
+    for (unsigned entry = 0; entry < entryCount; ++entry) {
+        unsigned char lengthBytes[2];
+        if (ReadFully(archive.Get(), lengthBytes, sizeof lengthBytes) != sizeof lengthBytes)
+            return Fail(8);
+        const DWORD length = LittleEndian(lengthBytes, 2);
+        std::string name(length, '\0');
+        if (length > 0 && ReadFully(archive.Get(), &name[0], length) != length)
+            return Fail(8);
+        // A name ends at its first NUL; the bytes after it are consumed all the same.
+        name.erase(std::min(name.find('\0'), name.size()));
+        if (LeavesFolder(name))
+            return Fail(8);
+        outputPaths.push_back(base + name);
+        if (!CreatePath(outputPaths.back().c_str()))
+            return false;
+    }
+
+    std::vector<char> buffer(kCopyBufferSize);
+    for (const std::string& outputPath : outputPaths) {
+        Notify("Divide", outputPath.c_str());
+        UniqueFile output(::CreateFileA(outputPath.c_str(), GENERIC_WRITE, 0, nullptr,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!output)
+            return Fail(17);
+        unsigned char sizeBytes[4];
+        if (ReadFully(archive.Get(), sizeBytes, sizeof sizeBytes) != sizeof sizeBytes)
+            return Fail(9);
+        std::uint32_t remaining = LittleEndian(sizeBytes, 4);
+        while (remaining > 0) {
+            const DWORD asked = std::min<std::uint32_t>(remaining, kCopyBufferSize);
+            const DWORD got = ReadFully(archive.Get(), buffer.data(), asked);
+            // A cut-off entry keeps exactly the bytes that were there. A failed write (a full
+            // disk) would otherwise leave a short file behind a successful split.
+            if (got > 0 && !WriteFully(output.Get(), buffer.data(), got))
+                return Fail(17);
+            if (got < asked)
+                return Fail(9);
+            remaining -= got;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,117 @@
+// The installer's file-system worker: copies files and folder trees, creates every missing
+// folder of a path, deletes files, folders and folder trees, and splits the payload archive
+// ("MCA", see ArchiveFormat.h) into the destination folder. Each operation that changes the disk
+// first reports what it is about to do to a notify window.
+//
+// Every operation returns a success flag; a failure leaves a code in the object (GetErrorCode)
+// that later successes never clear:
+//    1  CollectFiles: the folder's attributes cannot be read (it does not exist)
+//    2  CollectFiles: the path exists but is not a folder
+//    3  CollectFiles: FindFirstFileA fails
+//    4  CollectFiles: the listing stops with an error other than ERROR_NO_MORE_FILES, or the
+//       listing of a subfolder failed
+//    5  CollectFiles: the list holds more than 255 entries after a file was added
+//    7  the path's drive is not of an accepted type (CheckDrive)
+//    8  Divide: not an archive, a name table that ends early, or a name that leads out of the
+//       destination (a ".." component)
+//    9  Divide: a size field or an entry's data ends early
+//   10  a path argument is missing or 260 bytes or longer; CreatePath: a path without backslash
+//   11  CreateDirectory: CreateDirectoryA fails
+//   12  CreatePath: a leading part of the path exists and is not a folder
+//   13  CopyTree, DeleteTree: the source path is empty
+//   14  CopyTree, Divide: the destination path is empty
+//   15  CopyFile: CopyFileA fails
+//   16  Divide: the archive cannot be opened
+//   17  Divide: an output file cannot be created or written
+//   19  DeleteFile: DeleteFileA fails
+//   20  DeleteDirectory: RemoveDirectoryA fails
+//   21  SetNotifyWindow: exactly one of window and message number is zero
+// Codes 6 and 18 are unused; 0 means that nothing has failed yet.
+//
+// Paths are ANSI byte strings (Shift-JIS) of at most 259 bytes, MAX_PATH with its terminator.
+#pragma once
+
+#include "fileops/OperationNotice.h"
+
+// <windows.h> defines CopyFile, DeleteFile and CreateDirectory as macros for their "A" forms, so
+// in every file that includes this header those three members are really named CopyFileA,
+// DeleteFileA and CreateDirectoryA. The mapping is the same everywhere; inside the class the
+// system functions are called with "::" to reach the global ones.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+class CFileOperator {
+public:
+    CFileOperator();
+    virtual ~CFileOperator();
+    CFileOperator(const CFileOperator&) = delete;
+    CFileOperator& operator=(const CFileOperator&) = delete;
+
+    // ---- Settings; a setter that refuses its path leaves that path empty ----
+    // The folder or file that copies and deletions start from: any drive, a CD-ROM included.
+    bool SetSource(const char* path);
+    // The folder that copies and archive entries go to: must pass CheckDrive.
+    bool SetDestination(const char* path);
+    // Window none with message 0 switches notes off; parameter travels as wParam of every note.
+    bool SetNotifyWindow(HWND window, UINT message, int parameter);
+
+    WORD GetErrorCode() const { return errorCode_; }
+    const std::string& GetSourcePath() const { return sourcePath_; }
+    const std::string& GetDestinationPath() const { return destinationPath_; }
+    // Scratch list of the tree operations, filled by CollectFiles.
+    const std::vector<std::string>& GetFileList() const { return fileList_; }
+
+    // Sends the notify message synchronously with the address of this object's notice, whose
+    // texts point at operation and path ("" for null) during the send only. Returns the send's
+    // result, or 0 without sending when notes are off.
+    LRESULT Notify(const char* operation, const char* path);
+
+    // True when the drive of the path's root (up to its first backslash) is removable, fixed,
+    // remote or a RAM disk. A path without a backslash has no root and fails.
+    bool CheckDrive(const char* path);
+
+    // ---- Single items ----
+    // Creates every missing folder in front of the path's last backslash; the text after it
+    // (normally a file name) is never created, so a folder path must end in a backslash.
+    bool CreatePath(const char* path);
+    bool CopyFile(const char* existingPath, const char* newPath, bool failIfExists);
+    bool DeleteFile(const char* path);
+    // One folder level; an existing folder succeeds at once without a note.
+    bool CreateDirectory(const char* path);
+    bool DeleteDirectory(const char* path);
+
+    // ---- Trees ----
+    // Appends the files below folder (and with includeFolders the folders too, each before its
+    // contents) to the file list, in the order the system lists them. Fails, emptying the list,
+    // once the list holds more than 255 entries.
+    bool CollectFiles(const char* folder, bool includeFolders);
+    void ClearList() { fileList_.clear(); }
+    // Copies every file below the source folder to the same place below the destination folder.
+    // Folders without files are not recreated.
+    bool CopyTree(bool failIfExists);
+    // Removes everything below the source folder and leaves the folder itself. Without
+    // stopOnError it goes on past failures and returns false with the code of the last one.
+    bool DeleteTree(bool stopOnError);
+
+    // ---- Archive ----
+    // Splits the archive at archivePath into files below the destination folder: creates every
+    // folder that the entry names need first, then writes each entry after a "Divide" note.
+    // Nothing written is removed on failure.
+    bool Divide(const char* archivePath);
+
+private:
+    bool Fail(WORD code);
+
+    std::string sourcePath_;
+    std::string destinationPath_;
+    std::vector<std::string> fileList_;
+    WORD errorCode_ = 0;
+    HWND notifyWindow_ = nullptr;
+    UINT notifyMessage_ = 0;
+    int notifyParameter_ = 0;
+    OperationNotice notice_ = {nullptr, nullptr};
+    // During Divide: the destination's drive root, already accepted by CheckDrive.
+    std::string acceptedRoot_;
+};

@@ -1,0 +1,290 @@
+// The payload decoder on real files under Wine: the separator behind an executable image, the
+// open and create modes, and every error code.
+#include "fileops/CPayloadDecoder.h"
+#include "fileops/PayloadCodec.h"
+#include "support/TempFolder.h"
+// UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
+#include <shlobj.h>
+#include "winlib/UniqueHandle.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kImageEnd = 0x50000;
+
+std::string Separator() {
+    unsigned char bytes[kSeparatorSize];
+    CPayloadDecoder::GetSeparator(bytes);
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+// Bytes that look like a program image: "MZ", then mixed values. '=' is left out so that no
+// stray separator can appear in it.
+std::string ImageLike(std::size_t size) {
+    std::string image(size, '\0');
+    std::uint32_t state = 12345;
+    for (std::size_t i = 0; i < size; ++i) {
+        state = state * 1103515245u + 12345u;
+        char c = static_cast<char>(state >> 24);
+        image[i] = c == '=' ? '-' : c;
+    }
+    image[0] = 'M';
+    image[1] = 'Z';
+    return image;
+}
+
+// Text with repeats and a little noise, so the blocks mix pair runs and literals.
+std::string SampleContent(std::size_t size) {
+    std::string text;
+    std::uint32_t state = 7;
+    while (text.size() < size) {
+        state = state * 1664525u + 1013904223u;
+        text += "Quendo ";
+        text.append((state >> 28) + 1, static_cast<char>('a' + (state >> 20) % 26));
+        text += (state & 0x100) ? "\r\n" : "  ";
+    }
+    text.resize(size);
+    return text;
+}
+
+std::string Container(const std::string& content, std::uint16_t blockSize = kDefaultBlockSize) {
+    const std::vector<unsigned char> encoded = EncodeContainer(
+        reinterpret_cast<const unsigned char*>(content.data()), content.size(), blockSize);
+    return std::string(encoded.begin(), encoded.end());
+}
+
+// An installer file: an image of imageSize bytes, the separator and the container.
+std::string Installer(const std::string& content, std::size_t imageSize = kImageEnd,
+                      std::uint16_t blockSize = kDefaultBlockSize) {
+    return ImageLike(imageSize) + Separator() + Container(content, blockSize);
+}
+
+class PayloadDecoderTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(folder_.Path().empty()); }
+
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const std::string path = folder_ / name;
+        EXPECT_TRUE(WriteWholeFile(path, bytes));
+        return path;
+    }
+
+    std::string Read(const std::string& path) {
+        std::string bytes;
+        EXPECT_TRUE(ReadWholeFile(path, bytes)) << path;
+        return bytes;
+    }
+
+    TempFolder folder_;
+    CPayloadDecoder decoder_;
+};
+
+TEST_F(PayloadDecoderTest, DecodesPayloadBehindImageOf0x50000Bytes) {
+    // The separator at the end of a 0x50000-byte image is found and the container behind it
+    // decodes to the original content.
+    const std::string content = SampleContent(200000);
+    const std::string source = Write("setup.exe", Installer(content));
+    const std::string output = folder_ / "out.tmp";
+    ASSERT_TRUE(decoder_.Decode(source.c_str(), output.c_str()));
+    EXPECT_EQ(Read(output), content);
+    EXPECT_EQ(decoder_.GetErrorCode(), 0);
+}
+
+struct SeparatorPlace {
+    const char* name;
+    std::size_t imageSize;
+    bool found;
+};
+
+class SeparatorPlaceTest : public PayloadDecoderTest,
+                           public testing::WithParamInterface<SeparatorPlace> {};
+
+TEST_P(SeparatorPlaceTest, FoundOnlyInsideOne4096ByteRead) {
+    // The file is read 4096 bytes at a time and each read is searched on its own: a separator
+    // across a read boundary is missed, which is no error but leaves the output empty.
+    const SeparatorPlace& place = GetParam();
+    const std::string content = SampleContent(5000);
+    const std::string source = Write("setup.exe", Installer(content, place.imageSize));
+    const std::string output = folder_ / "out.tmp";
+    ASSERT_TRUE(decoder_.Decode(source.c_str(), output.c_str()));
+    EXPECT_EQ(Read(output), place.found ? content : std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, SeparatorPlaceTest,
+    testing::Values(SeparatorPlace{"AtBoundary", kImageEnd, true},
+                    SeparatorPlace{"EndsAtBoundary", kImageEnd - kSeparatorSize, true},
+                    SeparatorPlace{"Straddling", kImageEnd - 8, false},
+                    SeparatorPlace{"StraddlingByOne", kImageEnd - kSeparatorSize + 1, false},
+                    SeparatorPlace{"AtFileStart", 0, true}),
+    [](const testing::TestParamInfo<SeparatorPlace>& info) { return info.param.name; });
+
+TEST_F(PayloadDecoderTest, HeaderOfAnotherFormatLeavesEmptyOutput) {
+    // A wrong magic or version is not this installer's payload: true, and the output (which
+    // held older content) is replaced by an empty file.
+    for (const char* header : {"MCG\0\x02\0\x04\0", "MCF\0\x01\0\x04\0", "MCF\0\x03\0\x04\0"}) {
+        const std::string source =
+            Write("setup.exe", ImageLike(0x1000) + Separator() + std::string(header, 8) +
+                                   std::string("\x00\xE0q", 3));
+        const std::string output = Write("out.tmp", "older content");
+        EXPECT_TRUE(decoder_.Decode(source.c_str(), output.c_str())) << header;
+        EXPECT_EQ(Read(output), "") << header;
+    }
+}
+
+TEST_F(PayloadDecoderTest, FileWithoutSeparatorLeavesEmptyOutput) {
+    // The test program's own executable holds no separator (it is put together at run time),
+    // and it can be read while it runs.
+    char self[MAX_PATH] = {};
+    ASSERT_GT(::GetModuleFileNameA(nullptr, self, MAX_PATH), 0u);
+    const std::string output = folder_ / "out.tmp";
+    ASSERT_TRUE(decoder_.Decode(self, output.c_str()));
+    EXPECT_TRUE(FileExists(output));
+    EXPECT_EQ(Read(output), "");
+}
+
+TEST_F(PayloadDecoderTest, ExistingOutputIsReplaced) {
+    // CREATE_ALWAYS truncates: a longer older file leaves no tail behind the new content.
+    const std::string content = SampleContent(3000);
+    const std::string source = Write("setup.exe", Installer(content, 0x2000));
+    const std::string output = Write("out.tmp", std::string(100000, 'x'));
+    ASSERT_TRUE(decoder_.Decode(source.c_str(), output.c_str()));
+    EXPECT_EQ(Read(output), content);
+}
+
+TEST_F(PayloadDecoderTest, InvalidPathsGiveCode1AndTouchNothing) {
+    // A path of 260 bytes or more, or none, fails before any file is opened or created.
+    const std::string source = Write("setup.exe", Installer("abc", 0x1000));
+    const std::string output = folder_ / "out.tmp";
+    const std::string longPath = folder_.Path() + "\\" + std::string(260, 'a');
+    const struct {
+        const char* source;
+        const char* output;
+    } cases[] = {
+        {longPath.c_str(), output.c_str()},
+        {source.c_str(), longPath.c_str()},
+        {nullptr, output.c_str()},
+        {source.c_str(), nullptr},
+    };
+    for (const auto& c : cases) {
+        CPayloadDecoder decoder;
+        EXPECT_FALSE(decoder.Decode(c.source, c.output));
+        EXPECT_EQ(decoder.GetErrorCode(), CPayloadDecoder::kErrorInvalidPath);
+        EXPECT_FALSE(FileExists(output));
+    }
+}
+
+TEST_F(PayloadDecoderTest, PathOf259BytesIsAccepted) {
+    // 259 bytes plus the terminator fill the MAX_PATH buffer exactly; the path then fails only
+    // because the file is missing, with code 2.
+    std::string path = folder_.Path() + "\\";
+    path.append(259 - path.size(), 'b');
+    const std::string output = folder_ / "out.tmp";
+    EXPECT_FALSE(decoder_.Decode(path.c_str(), output.c_str()));
+    EXPECT_EQ(decoder_.GetErrorCode(), CPayloadDecoder::kErrorOpenSource);
+}
+
+TEST_F(PayloadDecoderTest, MissingSourceGivesCode2AndNoOutput) {
+    // The source is opened before the output is created.
+    const std::string output = folder_ / "out.tmp";
+    EXPECT_FALSE(decoder_.Decode((folder_ / "missing.exe").c_str(), output.c_str()));
+    EXPECT_EQ(decoder_.GetErrorCode(), CPayloadDecoder::kErrorOpenSource);
+    EXPECT_FALSE(FileExists(output));
+}
+
+TEST_F(PayloadDecoderTest, SourceOpenForWritingElsewhereGivesCode2) {
+    // The source is opened sharing reads only, so a file that another handle holds open for
+    // writing cannot be opened; a handle that only reads does not stand in the way.
+    const std::string content = SampleContent(100);
+    const std::string source = Write("setup.exe", Installer(content, 0x1000));
+    const std::string output = folder_ / "out.tmp";
+    {
+        UniqueFile writer(::CreateFileA(source.c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(writer);
+        EXPECT_FALSE(decoder_.Decode(source.c_str(), output.c_str()));
+        EXPECT_EQ(decoder_.GetErrorCode(), CPayloadDecoder::kErrorOpenSource);
+    }
+    UniqueFile reader(::CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(decoder_.Decode(source.c_str(), output.c_str()));
+    EXPECT_EQ(Read(output), content);
+}
+
+TEST_F(PayloadDecoderTest, OutputThatCannotBeCreatedGivesCode3) {
+    // A missing folder, or an output that another handle holds open (the output is created
+    // without sharing), fails with code 3.
+    const std::string source = Write("setup.exe", Installer("abc", 0x1000));
+    EXPECT_FALSE(decoder_.Decode(source.c_str(), (folder_ / "missing\\out.tmp").c_str()));
+    EXPECT_EQ(decoder_.GetErrorCode(), CPayloadDecoder::kErrorCreateOutput);
+
+    const std::string output = Write("busy.tmp", "held");
+    UniqueFile holder(::CreateFileA(output.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(holder);
+    CPayloadDecoder decoder;
+    EXPECT_FALSE(decoder.Decode(source.c_str(), output.c_str()));
+    EXPECT_EQ(decoder.GetErrorCode(), CPayloadDecoder::kErrorCreateOutput);
+}
+
+TEST_F(PayloadDecoderTest, DamagedContainerGivesCode4) {
+    // A pair run naming an entry the block's table does not have, a block size of 0 and a
+    // file cut inside a literal all fail with code 4.
+    const std::string header4 = std::string("MCF\0\x02\0\x04\0", 8);
+    const std::string cases[] = {
+        header4 + std::string("\x01\x41\x42\x10", 4), // entry 1 of a one-entry table
+        std::string("MCF\0\x02\0\0\0", 8) + std::string("\x00\xE0q", 3), // block size 0
+        header4 + std::string("\x00\xF1wx", 4), // pair literal of 4 bytes, 2 present
+    };
+    for (const std::string& container : cases) {
+        const std::string source = Write("setup.exe", ImageLike(0x1000) + Separator() + container);
+        CPayloadDecoder decoder;
+        EXPECT_FALSE(decoder.Decode(source.c_str(), (folder_ / "out.tmp").c_str()));
+        EXPECT_EQ(decoder.GetErrorCode(), CPayloadDecoder::kErrorDamagedPayload);
+    }
+}
+
+TEST_F(PayloadDecoderTest, SuccessKeepsAnEarlierErrorCode) {
+    // A success does not clear the code of an earlier failure.
+    const std::string content = SampleContent(10);
+    const std::string source = Write("setup.exe", Installer(content, 0x1000));
+    EXPECT_FALSE(decoder_.Decode((folder_ / "missing.exe").c_str(), (folder_ / "a").c_str()));
+    ASSERT_TRUE(decoder_.Decode(source.c_str(), (folder_ / "out.tmp").c_str()));
+    EXPECT_EQ(decoder_.GetErrorCode(), CPayloadDecoder::kErrorOpenSource);
+}
+
+struct RoundTrip {
+    std::size_t size;
+    std::uint16_t blockSize;
+};
+
+class FileRoundTripTest : public PayloadDecoderTest,
+                          public testing::WithParamInterface<RoundTrip> {};
+
+TEST_P(FileRoundTripTest, DecodesWhatWasEncoded) {
+    // Content encoded into an installer file comes back unchanged through real file reads and
+    // writes, whatever the block size and however the size falls on the 4096-byte reads.
+    const RoundTrip& trip = GetParam();
+    const std::string content = SampleContent(trip.size);
+    const std::string source = Write("setup.exe", Installer(content, 0x3000, trip.blockSize));
+    const std::string output = folder_ / "out.tmp";
+    ASSERT_TRUE(decoder_.Decode(source.c_str(), output.c_str()));
+    EXPECT_EQ(Read(output), content);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FileRoundTripTest,
+                         testing::Values(RoundTrip{0, 1024}, RoundTrip{1, 1024},
+                                         RoundTrip{4096, 1024}, RoundTrip{4097, 1024},
+                                         RoundTrip{1 << 20, 1024}, RoundTrip{70001, 4096},
+                                         RoundTrip{9999, 3}, RoundTrip{5000, 1}));
+
+} // namespace
