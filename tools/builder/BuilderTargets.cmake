@@ -20,7 +20,16 @@ quendo_check_no_separator(quendo-builder)
 
 if(BUILD_TESTING)
     file(GLOB builder_test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/builder/tests/*.cpp)
+    if(WIN32)
+        # On Windows the installer's own decoder reads what the builder wrote.
+        file(GLOB builder_win_test_sources CONFIGURE_DEPENDS
+            ${CMAKE_SOURCE_DIR}/tools/builder/tests/win/*.cpp)
+        list(APPEND builder_test_sources ${builder_win_test_sources})
+    endif()
     add_executable(builder_tests ${builder_test_sources})
     target_link_libraries(builder_tests PRIVATE quendo_builder GTest::gtest GTest::gtest_main)
+    if(WIN32)
+        target_link_libraries(builder_tests PRIVATE quendo_win)
+    endif()
     quendo_check_no_separator(builder_tests)
 endif()

@@ -11,3 +11,15 @@ if(BUILD_TESTING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
         NO_PRETTY_VALUES
         PROPERTIES ENVIRONMENT "QUENDO_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 300)
 endif()
+
+# The demo installer, built by the Windows tool under wine64 from the real stub and the demo
+# payload: the command line, the wide-argument path and the stub checks against the real
+# QuendoSetup.exe. Wine sees the build machine's files on drive Z:.
+if(BUILD_TESTING AND TARGET QuendoSetup AND TARGET demo_payload
+   AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+    add_test(NAME Builder.DemoInstaller
+        COMMAND quendo-builder --stub Z:$<TARGET_FILE:QuendoSetup>
+                --folder Z:${QUENDO_DEMO_PAYLOAD} --output Z:${CMAKE_BINARY_DIR}/QuendoDemoSetup.exe)
+    set_tests_properties(Builder.DemoInstaller PROPERTIES
+        ENVIRONMENT "QUENDO_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 120)
+endif()
