@@ -7,6 +7,7 @@
 #include "fileops/PayloadCodec.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <random>
@@ -171,7 +172,10 @@ bool CInstallerBuilder::Build(const fs::path& output) {
     std::vector<unsigned char> archive;
     if (!MakeArchive(archive))
         return false;
+    const auto encodeStart = std::chrono::steady_clock::now();
     const std::vector<unsigned char> container = EncodeArchive(archive);
+    const std::chrono::duration<double> encodeTime =
+        std::chrono::steady_clock::now() - encodeStart;
 
     stub.reserve(stub.size() + kSeparatorSize + container.size());
     std::vector<unsigned char> installer = std::move(stub);
@@ -187,6 +191,7 @@ bool CInstallerBuilder::Build(const fs::path& output) {
     summary_.archiveBytes = archive.size();
     summary_.payloadBytes = kSeparatorSize + container.size();
     summary_.installerBytes = installer.size();
+    summary_.encodeSeconds = encodeTime.count();
     return true;
 }
 

@@ -54,6 +54,9 @@ void PrintSummary(const BuildSummary& summary, const std::string& output) {
     std::printf("  installer: %llu bytes (stub %llu)\n",
                 static_cast<unsigned long long>(summary.installerBytes),
                 static_cast<unsigned long long>(summary.stubBytes));
+    if (summary.encodeSeconds > 0)
+        std::printf("  encoding:  %.3f s, %.1f MB/s of archive\n", summary.encodeSeconds,
+                    static_cast<double>(summary.archiveBytes) / 1e6 / summary.encodeSeconds);
 }
 
 int Run(int argc, const char* const* argv) {
