@@ -157,14 +157,17 @@ bool CInstallerBuilder::Build(const fs::path& output) {
     std::vector<unsigned char> stub;
     if (!ReadStub(stub))
         return false;
+    // Only an existing output can be the same file as an input.
     std::error_code error;
-    if (fs::exists(output, error) && fs::equivalent(output, stub_, error))
-        return Fail(kOutputFailed, Quoted(output) + ": the output would replace the stub");
-    for (const Source& source : sources_) {
-        if (fs::exists(output, error) && fs::equivalent(source.diskPath, output, error))
-            return Fail(kOutputFailed, Quoted(output) +
-                                           ": the output is one of the input files; write it "
-                                           "outside the input folder");
+    if (fs::exists(output, error)) {
+        if (fs::equivalent(output, stub_, error))
+            return Fail(kOutputFailed, Quoted(output) + ": the output would replace the stub");
+        for (const Source& source : sources_) {
+            if (fs::equivalent(source.diskPath, output, error))
+                return Fail(kOutputFailed, Quoted(output) +
+                                               ": the output is one of the input files; write it "
+                                               "outside the input folder");
+        }
     }
     if (!CheckSources())
         return false;
@@ -174,8 +177,7 @@ bool CInstallerBuilder::Build(const fs::path& output) {
         return false;
     const auto encodeStart = std::chrono::steady_clock::now();
     const std::vector<unsigned char> container = EncodeArchive(archive);
-    const std::chrono::duration<double> encodeTime =
-        std::chrono::steady_clock::now() - encodeStart;
+    const std::chrono::duration<double> encodeTime = std::chrono::steady_clock::now() - encodeStart;
 
     stub.reserve(stub.size() + kSeparatorSize + container.size());
     std::vector<unsigned char> installer = std::move(stub);

@@ -30,7 +30,7 @@ struct BuildSummary {
     std::uint64_t archiveBytes = 0; // the "MCA" archive: contents, names and sizes
     std::uint64_t payloadBytes = 0; // separator, container header and blocks
     std::uint64_t installerBytes = 0;
-    double encodeSeconds = 0;  // wall time of the encoding step alone
+    double encodeSeconds = 0; // wall time of the encoding step alone
 };
 
 class CInstallerBuilder {
