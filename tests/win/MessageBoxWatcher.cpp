@@ -50,8 +50,8 @@ BOOL CALLBACK ReadStatic(HWND child, LPARAM lParam) {
 }
 } // namespace
 
-MessageBoxWatcher::MessageBoxWatcher(std::string caption)
-    : caption_(std::move(caption)), thread_([this] { Run(); }) {}
+MessageBoxWatcher::MessageBoxWatcher(std::string caption, WORD command)
+    : caption_(std::move(caption)), command_(command), thread_([this] { Run(); }) {}
 
 MessageBoxWatcher::~MessageBoxWatcher() {
     stop_ = true;
@@ -93,6 +93,6 @@ void MessageBoxWatcher::CloseBoxes() {
         shown.threadId = ::GetWindowThreadProcessId(box, nullptr);
         boxes_.push_back(shown);
         closing_.push_back(box);
-        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+        ::PostMessageA(box, WM_COMMAND, command_, 0);
     }
 }

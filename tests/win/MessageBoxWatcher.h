@@ -1,9 +1,9 @@
 // Closes the message boxes that the code under test shows, and remembers them.
 //
 // A background thread looks for top-level dialog windows (#32770) of this process whose
-// caption is the application title (a wizard sheet has its own caption), records caption,
-// text and icon, and presses OK. So a test can run code that shows a modal box on its own
-// thread and check afterwards what was shown.
+// caption is the one given (the application title for message boxes; a wizard sheet has its
+// own caption), records caption, text and icon, and presses OK (or the command given). So a test
+// can run code that shows a modal box on its own thread and check afterwards what was shown.
 #pragma once
 
 #include <windows.h>
@@ -23,7 +23,7 @@ struct ShownBox {
 
 class MessageBoxWatcher {
 public:
-    explicit MessageBoxWatcher(std::string caption);
+    explicit MessageBoxWatcher(std::string caption, WORD command = IDOK);
     ~MessageBoxWatcher();
     MessageBoxWatcher(const MessageBoxWatcher&) = delete;
     MessageBoxWatcher& operator=(const MessageBoxWatcher&) = delete;
@@ -35,6 +35,7 @@ private:
     void CloseBoxes();
 
     std::string caption_;
+    WORD command_;
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::vector<ShownBox> boxes_;

@@ -220,6 +220,7 @@ TEST_F(WizardTest, LicencePageStartsNotAgreedAndNextFollowsTheChoice) {
     EXPECT_EQ(agree.GetCheck(), BST_UNCHECKED);
     EXPECT_TRUE(IsUsable(Button(kBackButton)));
     EXPECT_FALSE(IsUsable(Button(kNextButton)));
+    EXPECT_EQ(::GetFocus(), licence.GetItem(IDC_LICENCE_TEXT));
 
     Click(licence, IDC_AGREE);
     EXPECT_EQ(disagree.GetCheck(), BST_UNCHECKED);
@@ -390,6 +391,24 @@ TEST_F(WizardTest, DirectoryNextRefusesAFolderLongerThanTheSettingsHold) {
     EXPECT_EQ(shown[0].caption, "win_tests");
     EXPECT_EQ(shown[0].text, "インストール先のディレクトリ名が長すぎます。\r\n"
                              "半角259文字（全角129文字）以内で指定して下さい。");
+}
+
+TEST_F(WizardTest, CancelledBrowserPutsTheFolderMemberBackIntoTheEdit) {
+    // Text typed but not yet taken over is replaced by the folder member when the browser is
+    // closed without a choice.
+    GoToDirectory();
+    const std::string proposed = directory.GetFolder();
+    ::SetWindowTextA(directory.GetItem(IDC_FOLDER), "E:\\Typed");
+    {
+        // The shell's folder browser, titled as on Japanese Windows.
+        MessageBoxWatcher browser("フォルダーの参照", IDCANCEL);
+        Click(directory, IDC_BROWSE);
+        auto shown = browser.Boxes();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].text.find("インストール先"), std::string::npos) << shown[0].text;
+    }
+    EXPECT_EQ(WindowText(directory.GetItem(IDC_FOLDER)), proposed);
+    EXPECT_EQ(directory.GetFolder(), proposed);
 }
 
 TEST_F(WizardTest, DirectoryEntryIsKeptAcrossBackAndNext) {
