@@ -1,5 +1,6 @@
 #include "engine/CInstallEngine.h"
 
+#include "engine/EngineErrorText.h"
 #include "engine/InstallNotify.h"
 #include "fileops/CPayloadDecoder.h"
 #include "fileops/CreateShellLink.h"
@@ -204,29 +205,9 @@ bool CInstallEngine::SetNotifyWindow(HWND window, UINT message) {
 // ---- Texts and closing messages ----
 
 const char* CInstallEngine::GetErrorMessage() {
-    static const char* const texts[] = {
-        nullptr,
-        "内部エラーが発生しました。",
-        "パラメータ異常が発生しました。",
-        "必要なパラメータ（プログラムグループ）がありません。",
-        "必要なパラメータ（インストール種別）がありません。",
-        "必要なパラメータ（インストール元）がありません。",
-        "必要なパラメータ（インストール先）がありません。",
-        "メモリが足りません。",
-        "ファイルの解凍に失敗しました。",
-        "ファイルの展開に失敗しました。",
-        "ファイルのコピーに失敗しました。",
-        "ショートカットの作成に失敗しました。",
-        "ディレクトリの削除に失敗しました。",
-        "ファイルの削除に失敗しました。",
-        "アンインストール情報の生成に失敗しました。",
-        "処理プロセスの生成に失敗しました。",
-        "アンインストール情報の読み込みに失敗しました。",
-    };
-    const WORD code = errorCode_;
     // Any other value, in practice 0 (nothing failed yet), leaves the text as it was.
-    if (code >= 1 && code < sizeof texts / sizeof texts[0])
-        messageText_.assign(texts[code]);
+    if (const char* text = EngineErrorText(errorCode_))
+        messageText_.assign(text);
     return messageText_.c_str();
 }
 
@@ -367,29 +348,29 @@ bool CInstallEngine::CreateShortcuts() {
         char folder[MAX_PATH] = {};
         if (!::SHGetSpecialFolderPathA(nullptr, folder, SpecialFolderOf(spec.kind), FALSE))
             return Fail(kErrorShortcut);
+        // The group folder (program menu only) and the shortcut file. Both are checked before
+        // anything is made: a path that does not fit MAX_PATH fails the step, never cut off.
+        std::string group;
         std::string path(folder);
-        std::string item;
         if (IsProgramGroupKind(spec.kind)) {
             AddBackslash(path);
             path += spec.group;
-            if (path.size() >= kPathLimit)
-                return Fail(kErrorShortcut);
-            // Its result is not looked at: a group that cannot be made fails the link below.
-            fileOperator_.CreateDirectory(path.c_str());
-            item = path;
+            group = path;
         }
         AddBackslash(path);
         path += spec.linkName;
-        if (path.size() >= kPathLimit)
+        if (group.size() >= kPathLimit || path.size() >= kPathLimit)
             return Fail(kErrorShortcut);
+
+        // Its result is not looked at: a group that cannot be made fails the link below.
+        if (!group.empty())
+            fileOperator_.CreateDirectory(group.c_str());
         fileOperator_.Notify("CreateShortCut", path.c_str());
         if (!CreateShellLink(spec.target.c_str(), path.c_str()))
             return Fail(kErrorShortcut);
         filesWritten_.push_back(path);
-        if (!IsProgramGroupKind(spec.kind))
-            item = path;
         // A group folder is recorded once for each shortcut placed in it.
-        installedItems_.push_back(item);
+        installedItems_.push_back(IsProgramGroupKind(spec.kind) ? group : path);
     }
     return true;
 }

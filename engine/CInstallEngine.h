@@ -42,6 +42,8 @@ public:
     void NotifyError();
     void NotifyDone();
     WORD GetErrorCode() const { return errorCode_; }
+    // The text last produced by GetErrorMessage, without producing a new one.
+    const std::string& GetMessageText() const { return messageText_; }
 
     // Read access for callers that show or check the job.
     const std::string& GetProgramGroup() const { return programGroup_; }
