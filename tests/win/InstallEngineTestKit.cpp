@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <functional>
+#include <cstdio>
 
 namespace engine_test {
 
@@ -178,6 +178,72 @@ ShellFolderCleanup::~ShellFolderCleanup() {
     }
     for (const std::string& tree : trees_)
         RemoveTree(tree);
+}
+
+void InstallFixture::SetUp() {
+    ASSERT_FALSE(folder.Path().empty());
+    ASSERT_NE(recorder.Window(), nullptr);
+    temporary = folder / "tmp";
+    ASSERT_TRUE(::CreateDirectoryA(temporary.c_str(), nullptr));
+    temporaryOverride = std::make_unique<TemporaryFolderOverride>(temporary);
+    destination = folder / "Quendo";
+    programs = SpecialFolder(CSIDL_PROGRAMS);
+    startup = SpecialFolder(CSIDL_STARTUP);
+    ASSERT_FALSE(programs.empty());
+    ASSERT_FALSE(startup.empty());
+    group = UniqueName("QuendoTest");
+    cleanup.AddTree(GroupFolder());
+}
+
+std::string InstallFixture::WriteFile(const std::string& name, const std::string& bytes) {
+    const std::string path = folder / name;
+    EXPECT_TRUE(WriteWholeFile(path, bytes)) << path;
+    return path;
+}
+
+std::string InstallFixture::WriteInstaller(const std::vector<ArchiveEntry>& entries) {
+    return WriteFile("setup.exe", InstallerBytes(ArchiveBytes(entries)));
+}
+
+void InstallFixture::Configure(CInstallEngine& engine, const std::string& source, int type) {
+    ASSERT_TRUE(engine.SetNotifyWindow(recorder.Window(), WM_INSTALL_NOTIFY));
+    ASSERT_TRUE(engine.SetSourcePath(source.c_str()));
+    ASSERT_TRUE(engine.SetDestinationPath(destination.c_str()));
+    ASSERT_TRUE(engine.SetInstallType(type));
+    ASSERT_TRUE(engine.SetProgramGroup(group.c_str()));
+}
+
+void InstallFixture::AddProgramShortcuts(CInstallEngine& engine) {
+    ASSERT_TRUE(engine.AddShortcut(3, group.c_str(), "Quendo", "Quendo.exe"));
+    ASSERT_TRUE(engine.AddShortcut(3, group.c_str(), "アンインストール", "Purgo.exe"));
+}
+
+std::string InstallFixture::Content(const std::string& path) const {
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(path, bytes)) << path;
+    return bytes;
+}
+
+std::string InstallFixture::RecordOf(const std::vector<std::string>& items) {
+    std::string record =
+        "[Installed]\r\nFileOrFolderCount=" + std::to_string(items.size()) + "\r\n";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        char key[32];
+        std::snprintf(key, sizeof key, "FileOrFolder%03u", static_cast<unsigned>(i));
+        record += std::string(key) + "=\"" + items[i] + "\"\r\n";
+    }
+    return record;
+}
+
+std::string InstallFixture::RecordInDestination() const {
+    return Content(destination + "\\UinstInf.ini");
+}
+
+int InstallFixture::ClosingMessages() const {
+    int count = 0;
+    for (const NoteRecord& record : recorder.Records())
+        count += record.code == kNotifyCompleted || record.code == kNotifyFailed;
+    return count;
 }
 
 } // namespace engine_test

@@ -3,10 +3,15 @@
 // the read-back of shortcut files.
 #pragma once
 
+#include "engine/CInstallEngine.h"
 #include "fileops/ArchiveFormat.h"
+#include "support/NoteRecorder.h"
+#include "support/TempFolder.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,6 +74,46 @@ public:
 private:
     std::vector<std::string> trees_;
     std::vector<std::string> files_;
+};
+
+using Lines = std::vector<std::string>;
+
+// One install run in its own temporary folder: the installer files, the destination, a private
+// temporary folder for the engine's temporary file, a program group of its own under the current
+// user's Programs folder, and the notes the run sends.
+class InstallFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    // Writes bytes to name in the test's folder and returns the path.
+    std::string WriteFile(const std::string& name, const std::string& bytes);
+    // An installer whose payload decodes to the archive of entries.
+    std::string WriteInstaller(const std::vector<ArchiveEntry>& entries = QuendoArchive());
+    // The settings the worker gives, with this test's group: notify window, source, destination,
+    // install type and program group.
+    void Configure(CInstallEngine& engine, const std::string& source, int type = 4);
+    // The worker's two program-menu shortcuts in this test's group (kind 3).
+    void AddProgramShortcuts(CInstallEngine& engine);
+
+    std::string GroupFolder() const { return programs + "\\" + group; }
+    std::string Content(const std::string& path) const;
+    // The uninstall record that lists items, as the private-profile writer lays it out.
+    static std::string RecordOf(const std::vector<std::string>& items);
+    std::string RecordInDestination() const;
+    // The notes of removals: "DeleteFile", "DeleteDirectory" and "Error".
+    Lines Removals() const { return recorder.Lines({"DeleteFile", "DeleteDirectory", "Error"}); }
+    // How many closing messages (wParam 2 or 3) were sent.
+    int ClosingMessages() const;
+
+    TempFolder folder;
+    NoteRecorder recorder;
+    ShellFolderCleanup cleanup;
+    std::string temporary;
+    std::unique_ptr<TemporaryFolderOverride> temporaryOverride;
+    std::string destination;
+    std::string programs;
+    std::string startup;
+    std::string group;
 };
 
 } // namespace engine_test
