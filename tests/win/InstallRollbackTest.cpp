@@ -158,6 +158,29 @@ TEST_F(InstallRollbackTest, AStartupShortcutIsRemovedAsAFile) {
     EXPECT_TRUE(FolderExists(startup));
 }
 
+TEST_F(InstallRollbackTest, ACopiedItemIsUndoneLikeAnyOther) {
+    // Install type 2: a copied file is deleted as the file item it is; a folder copied into an
+    // existing folder of the same name loses only what the copy put there.
+    MakeFolder(folder / "src\\Tree\\sub");
+    WriteFile("src\\Tree\\a.txt", "a");
+    WriteFile("src\\Tree\\sub\\b.txt", "b");
+    WriteFile("src\\Data.bin", "data");
+    MakeFolder(destination + "\\Tree");
+    WriteFile("Quendo\\Tree\\keep.txt", "keep");
+    const auto before = Snapshot(destination);
+
+    for (const std::string& source : {folder / "src\\Data.bin", folder / "src\\Tree"}) {
+        SCOPED_TRACE(source);
+        CInstallEngine engine;
+        Configure(engine, source, 2);
+        ASSERT_TRUE(engine.AddShortcut(5, group.c_str(), kRefusedLinkName, "Quendo.exe"));
+        EXPECT_FALSE(engine.Install());
+        EXPECT_EQ(engine.GetErrorCode(), 11u);
+        EXPECT_EQ(Snapshot(destination), before);
+        EXPECT_TRUE(recorder.Lines({"Error"}).empty());
+    }
+}
+
 // ---- A removal that fails ----
 
 struct RemovalCase {
