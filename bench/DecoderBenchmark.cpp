@@ -1,6 +1,7 @@
 // Decoding speed of the payload decoder against zlib's inflate and a plain memcpy, all over the
 // same corpus of real files: the cross toolchain's import libraries and headers. Each figure is
-// bytes of decoded output per second.
+// bytes of decoded output per second of CPU time: the machine is shared, and CPU time is the
+// steadier measure of single-threaded work there.
 #include "fileops/PayloadCodec.h"
 
 #include <benchmark/benchmark.h>
@@ -164,6 +165,40 @@ void BM_ZlibInflate(benchmark::State& state) {
     state.counters["ratio"] = static_cast<double>(fixture.zlib.size()) / fixture.corpus.size();
 }
 
+// For context only: inflate as the installer would have to use it, through a 4096-byte output
+// window copied out after each call, as the payload decoder does.
+void BM_ZlibInflateWindowed(benchmark::State& state) {
+    const Fixture& fixture = GetFixture();
+    Bytes output(fixture.corpus.size());
+    unsigned char window[4096];
+    for (auto _ : state) {
+        z_stream stream{};
+        inflateInit(&stream);
+        stream.next_in = const_cast<unsigned char*>(fixture.zlib.data());
+        stream.avail_in = static_cast<uInt>(fixture.zlib.size());
+        std::size_t fill = 0;
+        int result = Z_OK;
+        while (result == Z_OK) {
+            stream.next_out = window;
+            stream.avail_out = sizeof window;
+            result = inflate(&stream, Z_NO_FLUSH);
+            const std::size_t produced = sizeof window - stream.avail_out;
+            if (produced > output.size() - fill)
+                break;
+            std::memcpy(output.data() + fill, window, produced);
+            fill += produced;
+        }
+        inflateEnd(&stream);
+        if (result != Z_STREAM_END || fill != output.size())
+            state.SkipWithError("inflate failed");
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    if (output != fixture.corpus)
+        state.SkipWithError("inflated output differs from the corpus");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * output.size());
+}
+
 void BM_Memcpy(benchmark::State& state) {
     const Fixture& fixture = GetFixture();
     Bytes output(fixture.corpus.size());
@@ -187,6 +222,7 @@ void BM_PayloadEncode(benchmark::State& state) {
 
 BENCHMARK(BM_PayloadDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibInflateWindowed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PayloadEncode)->Unit(benchmark::kMillisecond)->Iterations(2);
 

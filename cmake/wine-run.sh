@@ -12,4 +12,17 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export LC_ALL=ja_JP.UTF-8
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
 "$here/wine-prefix.sh" "$WINEPREFIX"
+
+# Wine's first program in a prefix starts a server and background services (winedevice and
+# friends) that inherit that program's standard handles. When those are a pipe read by ctest,
+# ctest waits until the services exit: about 4 s after every test, or forever with a persistent
+# server. So keep one persistent server per prefix, with services started from /dev/null, and
+# let every test join it. The lock keeps a second test from starting services of its own.
+(
+    flock 9
+    # The server and the services outlive this script: they must not hold the lock (fd 9).
+    if /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1 9>&-; then
+        /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1 9>&- || true
+    fi
+) 9>"$WINEPREFIX.server.lock"
 exec /usr/lib/wine/wine64 "$@"

@@ -441,7 +441,10 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"BlockSizeZero", "4D 43 46 00 02 00 00 00 00 E0 41", ""},
         DamageCase{"BlockSizeOverMaximum", "4D 43 46 00 02 00 01 10 00 E0 41", ""},
         DamageCase{"BlockSizeFFFF", "4D 43 46 00 02 00 FF FF 00 E0 41", ""},
-        DamageCase{"PairCountAbove16", "4D 43 46 00 02 00 04 00 01 41 42 01 11 41 42",
+        // A complete table of 17 pairs and a valid code behind it: only the count is wrong.
+        DamageCase{"PairCountAbove16",
+                   "4D 43 46 00 02 00 04 00 01 41 42 01 11 41 42 41 42 41 42 41 42 41 42 41 42"
+                   " 41 42 41 42 41 42 41 42 41 42 41 42 41 42 41 42 41 42 41 42 41 42 41 42 01",
                    "41 42 41 42"},
         DamageCase{"PairCountFF", "4D 43 46 00 02 00 04 00 FF", ""},
         DamageCase{"RunBeyondTable", "4D 43 46 00 02 00 04 00 01 41 42 10", ""},

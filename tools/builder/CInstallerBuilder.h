@@ -1,0 +1,100 @@
+// Builds a finished installer: the installer program (the stub), then the separator, the "MCF"
+// container header and the encoded blocks of an "MCA" archive of the given files.
+//
+// The builder refuses every problem it can see before it writes anything: bad stubs, file names
+// that Windows would not create unchanged, too many or too large files. It decodes its own output
+// and compares it with the archive before the output file appears, and it writes that file
+// atomically (a temporary file, then a rename), so a failed run leaves nothing behind. The same
+// inputs always give the same bytes: entries are sorted by their Shift-JIS names.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Told how far a long step ("reading", "encoding", "checking", "writing") has come. The builder
+// calls it with done = 0 when a step starts, then as it goes (after each file, after each MiB
+// encoded or written) and when the step ends (done = total).
+class CBuildProgress {
+public:
+    virtual ~CBuildProgress() = default;
+    virtual void OnProgress(const char* step, std::uint64_t done, std::uint64_t total) = 0;
+};
+
+struct BuildSummary {
+    std::size_t entries = 0;
+    std::uint64_t stubBytes = 0;
+    std::uint64_t contentBytes = 0; // the files' contents
+    std::uint64_t archiveBytes = 0; // the "MCA" archive: contents, names and sizes
+    std::uint64_t payloadBytes = 0; // separator, container header and blocks
+    std::uint64_t installerBytes = 0;
+    double encodeSeconds = 0; // wall time of the encoding step alone
+};
+
+class CInstallerBuilder {
+public:
+    enum ErrorCode : std::uint16_t {
+        kNoError = 0,
+        kStubUnreadable = 1,  // the stub cannot be read
+        kBadStub = 2,         // the stub cannot carry a payload
+        kInputUnreadable = 3, // an input folder, list file or file cannot be read
+        kBadEntries = 4,      // one or more files cannot be archived (all named in the text)
+        kSelfCheckFailed = 5, // the output did not decode back to the archive
+        kOutputFailed = 6,    // the output cannot be written
+        kNothingToBuild = 7,  // no stub, or the output path is missing
+    };
+
+    CInstallerBuilder() = default;
+    virtual ~CInstallerBuilder() = default;
+
+    // The installer program that the payload is appended to; read and checked by Build.
+    void SetStub(const std::filesystem::path& stub);
+    // Every regular file below folder becomes an entry named by its path relative to folder.
+    bool AddFolder(const std::filesystem::path& folder);
+    // A UTF-8 text, one file per line, named relative to the list file's folder ('/' or '\'
+    // between folders); that relative name is the entry's name. Empty lines and lines that
+    // start with '#' are skipped.
+    bool AddListFile(const std::filesystem::path& listFile);
+    // Optional; not owned.
+    void SetProgress(CBuildProgress* progress) { progress_ = progress; }
+
+    // Reads, checks, encodes and writes the installer to output.
+    bool Build(const std::filesystem::path& output);
+
+    std::uint16_t GetErrorCode() const { return errorCode_; }
+    // What went wrong, naming the files concerned; one line per problem.
+    const std::string& GetErrorText() const { return errorText_; }
+    const BuildSummary& GetSummary() const { return summary_; }
+
+protected:
+    // Header and blocks for the archive. A seam for tests, which prove that a faulty encoding is
+    // caught by the self-check.
+    virtual std::vector<unsigned char> EncodeArchive(const std::vector<unsigned char>& archive);
+
+private:
+    struct Source {
+        std::filesystem::path diskPath;
+        std::vector<std::filesystem::path> components; // the entry's name, folder by folder
+        std::string name;                              // Shift-JIS, after checking
+        std::uint64_t size = 0;
+    };
+
+    bool Fail(std::uint16_t code, const std::string& text);
+    bool CheckSources();
+    bool ReadStub(std::vector<unsigned char>& stub);
+    bool MakeArchive(std::vector<unsigned char>& archive);
+    bool SelfCheck(const std::vector<unsigned char>& installer,
+                   const std::vector<unsigned char>& archive);
+    bool WriteAtomically(const std::filesystem::path& output,
+                         const std::vector<unsigned char>& installer);
+    void Report(const char* step, std::uint64_t done, std::uint64_t total);
+
+    std::filesystem::path stub_;
+    std::vector<Source> sources_;
+    CBuildProgress* progress_ = nullptr;
+    BuildSummary summary_;
+    std::uint16_t errorCode_ = kNoError;
+    std::string errorText_;
+};

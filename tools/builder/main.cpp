@@ -1,0 +1,136 @@
+// quendo-builder: builds a finished installer from the installer program (the stub) and a folder
+// of files or a list file.
+#include "CInstallerBuilder.h"
+
+#include <CLI/CLI.hpp>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Progress lines on standard error, only for inputs large enough to take a while, and only
+// every tenth of a step, so that logs stay short.
+class ConsoleProgress : public CBuildProgress {
+public:
+    void OnProgress(const char* step, std::uint64_t done, std::uint64_t total) override {
+        if (total < kWorthShowing)
+            return;
+        const int tenth = static_cast<int>(done * 10 / total);
+        if (step != step_) {
+            step_ = step;
+            shown_ = -1;
+        }
+        if (tenth == shown_)
+            return;
+        shown_ = tenth;
+        std::fprintf(stderr, "%-9s %3d%%  (%llu of %llu bytes)\n", step, tenth * 10,
+                     static_cast<unsigned long long>(done), static_cast<unsigned long long>(total));
+    }
+
+private:
+    static constexpr std::uint64_t kWorthShowing = 8u << 20;
+    std::string step_;
+    int shown_ = -1;
+};
+
+void PrintSummary(const BuildSummary& summary, const std::string& output) {
+    const double ratio = summary.archiveBytes == 0
+                             ? 0.0
+                             : 100.0 * static_cast<double>(summary.payloadBytes) /
+                                   static_cast<double>(summary.archiveBytes);
+    std::printf("%s\n", output.c_str());
+    std::printf("  entries:   %zu (%llu bytes of content)\n", summary.entries,
+                static_cast<unsigned long long>(summary.contentBytes));
+    std::printf("  archive:   %llu bytes\n", static_cast<unsigned long long>(summary.archiveBytes));
+    std::printf("  payload:   %llu bytes (%.1f%% of the archive)\n",
+                static_cast<unsigned long long>(summary.payloadBytes), ratio);
+    std::printf("  installer: %llu bytes (stub %llu)\n",
+                static_cast<unsigned long long>(summary.installerBytes),
+                static_cast<unsigned long long>(summary.stubBytes));
+    if (summary.encodeSeconds > 0)
+        std::printf("  encoding:  %.3f s, %.1f MB/s of archive\n", summary.encodeSeconds,
+                    static_cast<double>(summary.archiveBytes) / 1e6 / summary.encodeSeconds);
+}
+
+int Run(int argc, const char* const* argv) {
+    CLI::App app{"Builds a Quendo installer: the stub, then the separator and the compressed "
+                 "archive of the given files."};
+    std::string stub;
+    std::string folder;
+    std::string list;
+    std::string output;
+    bool quiet = false;
+    app.add_option("-s,--stub", stub, "the installer program (QuendoSetup.exe)")->required();
+    auto* folderOption =
+        app.add_option("-f,--folder", folder, "every file below this folder becomes an entry");
+    auto* listOption = app.add_option(
+        "-l,--list", list, "a UTF-8 list of files, one a line, relative to the list's folder");
+    folderOption->excludes(listOption);
+    app.add_option("-o,--output", output, "the installer to write")->required();
+    app.add_flag("-q,--quiet", quiet, "no progress and no summary");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error);
+    }
+    if (folder.empty() && list.empty()) {
+        std::fprintf(stderr, "error: give the files with --folder or --list\n");
+        return 2;
+    }
+
+    // Arguments are UTF-8 here on every platform; u8path turns them into the disk's names.
+    CInstallerBuilder builder;
+    ConsoleProgress progress;
+    if (!quiet)
+        builder.SetProgress(&progress);
+    builder.SetStub(std::filesystem::u8path(stub));
+    const bool added = folder.empty() ? builder.AddListFile(std::filesystem::u8path(list))
+                                      : builder.AddFolder(std::filesystem::u8path(folder));
+    if (!added || !builder.Build(std::filesystem::u8path(output))) {
+        std::fprintf(stderr, "error: %s\n", builder.GetErrorText().c_str());
+        return 1;
+    }
+    if (!quiet)
+        PrintSummary(builder.GetSummary(), output);
+    return 0;
+}
+
+} // namespace
+
+#if defined(_WIN32)
+// The ANSI arguments of main would lose every character outside the machine's code page, so the
+// wide command line is turned into UTF-8 instead.
+int main() {
+    int argc = 0;
+    std::unique_ptr<wchar_t*, HLOCAL(WINAPI*)(HLOCAL)> wide(
+        ::CommandLineToArgvW(::GetCommandLineW(), &argc), ::LocalFree);
+    if (!wide)
+        return 2;
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i) {
+        const int length =
+            ::WideCharToMultiByte(CP_UTF8, 0, wide.get()[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string utf8(length > 0 ? static_cast<std::size_t>(length) : 1, '\0');
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.get()[i], -1, &utf8[0], length, nullptr, nullptr);
+        utf8.resize(utf8.size() - 1);
+        arguments.push_back(utf8);
+    }
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+    // Messages name files in UTF-8.
+    ::SetConsoleOutputCP(CP_UTF8);
+    return Run(argc, argv.data());
+}
+#else
+int main(int argc, char** argv) {
+    return Run(argc, argv);
+}
+#endif
