@@ -18,7 +18,7 @@ namespace {
 // MAX_PATH: a path of at most 259 bytes and its terminator.
 constexpr std::size_t kPathLimit = 260;
 
-// Engine error codes; their texts are in GetErrorMessage.
+// Engine error codes; their texts are in EngineErrorText.
 enum : WORD {
     kErrorInternal = 1,
     kErrorParameter = 2,
@@ -40,8 +40,9 @@ enum : WORD {
 constexpr WORD kOperatorFileNotDeleted = 19;
 constexpr WORD kOperatorFolderNotRemoved = 20;
 
+// Install types: 2 copies a file or folder, 3 splits an archive, 4 decodes the payload of an
+// installer file and splits that.
 constexpr int kTypeCopy = 2;
-constexpr int kTypeArchive = 3;
 constexpr int kTypePayload = 4;
 
 bool IsProgramGroupKind(int kind) {
@@ -232,11 +233,11 @@ bool CInstallEngine::Install() {
     } catch (const std::bad_alloc&) {
         // Lack of memory is the one thing that throws here (every platform call reports by its
         // result); it must not leave the engine toward the worker's thread procedure.
-        errorCode_ = kErrorMemory;
         try {
             Rollback();
         } catch (const std::bad_alloc&) {
         }
+        // What failed is the memory, whatever a removal reported.
         errorCode_ = kErrorMemory;
         NotifyError();
         return false;

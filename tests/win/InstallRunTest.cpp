@@ -378,14 +378,32 @@ TEST_F(InstallRunTest, TypeTwoCopiesAFolderIntoTheFolderItRecords) {
     EXPECT_EQ(empty.GetInstalledItems(), Lines({destination + "\\Empty"}));
 }
 
-TEST_F(InstallRunTest, TypeTwoCopyFailuresEndWith10) {
-    // A source that does not exist is taken as a folder whose listing fails: 10, nothing made.
-    CInstallEngine engine;
-    Configure(engine, folder / "none", 2);
-    EXPECT_FALSE(engine.Install());
-    EXPECT_EQ(engine.GetErrorCode(), 10u);
-    EXPECT_EQ(recorder.Lines(), Lines({Failed(10)}));
-    EXPECT_FALSE(FolderExists(destination));
+TEST_F(InstallRunTest, TypeTwoFailuresMakeNothing) {
+    // A source that does not exist is taken as a folder whose listing fails (10); a drive root
+    // has no name to be copied under, and a copy whose path would exceed 259 bytes is refused
+    // rather than cut off (both 1). Nothing is made in any case.
+    WriteFile("data.bin", "d");
+    // 252 bytes, so that the copy's path, with "\\data.bin", has 261.
+    const std::string longDestination =
+        folder.Path() + "\\" + std::string(252 - folder.Path().size() - 1, 'l');
+    const struct {
+        std::string source;
+        std::string destination;
+        WORD code;
+    } cases[] = {{folder / "none", destination, 10},
+                 {"C:\\", destination, 1},
+                 {folder / "data.bin", longDestination, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        recorder.Clear();
+        CInstallEngine engine;
+        Configure(engine, c.source, 2);
+        ASSERT_TRUE(engine.SetDestinationPath(c.destination.c_str()));
+        EXPECT_FALSE(engine.Install());
+        EXPECT_EQ(engine.GetErrorCode(), c.code);
+        EXPECT_EQ(recorder.Lines(), Lines({Failed(c.code)}));
+        EXPECT_EQ(TreeOf(folder.Path()), Lines({"data.bin", "tmp\\"}));
+    }
 }
 
 // ---- Path lengths ----
