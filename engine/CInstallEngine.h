@@ -29,6 +29,12 @@ public:
     bool SetNotifyWindow(HWND window, UINT message);
 
     // ---- The run ----
+    // Checks the settings (3 group, 4 type, 5 source, 6 destination), brings the source into the
+    // destination, writes the shortcuts and the uninstall record, and ends with exactly one
+    // closing message: NotifyDone, or NotifyError with the code current at that moment. After a
+    // failure the recorded items are removed again. A folder that the run created goes with all
+    // it holds; a folder that was there before (the destination, an existing program group)
+    // stays, and only the files this run wrote and the folders it created inside it go.
     bool Install();
 
     // ---- Error texts and closing messages ----
@@ -36,6 +42,8 @@ public:
     void NotifyError();
     void NotifyDone();
     WORD GetErrorCode() const { return errorCode_; }
+    // The text last produced by GetErrorMessage, without producing a new one.
+    const std::string& GetMessageText() const { return messageText_; }
 
     // Read access for callers that show or check the job.
     const std::string& GetProgramGroup() const { return programGroup_; }
@@ -46,10 +54,15 @@ public:
     const std::vector<std::string>& GetInstalledItems() const { return installedItems_; }
 
 private:
+    bool Run();
     bool ExtractPayload();
+    bool CopySource();
     bool CreateShortcuts();
+    bool WriteUninstallRecord();
     void Rollback();
     bool RemoveItem(const std::string& path);
+    bool RemoveRunContent(const std::string& folder);
+    bool MadeByRun(const std::string& folder) const;
     bool Fail(WORD code);
 
     std::string programGroup_;
@@ -63,4 +76,8 @@ private:
     std::vector<std::string> installedItems_;
     HWND notifyWindow_ = nullptr;
     UINT notifyMessage_ = 0;
+    // Files of the current run written without the file operator: the shortcut files, and the
+    // uninstall record when the run created it. With the file operator's journal they tell a
+    // rollback what the run itself put into folders that were there before it.
+    std::vector<std::string> filesWritten_;
 };

@@ -189,6 +189,7 @@ bool CFileOperator::CopyFile(const char* existingPath, const char* newPath, bool
     Notify("CopyFile", newPath);
     if (!::CopyFileA(existingPath, newPath, failIfExists))
         return Fail(15);
+    writtenFiles_.push_back(newPath);
     return true;
 }
 
@@ -218,6 +219,7 @@ bool CFileOperator::CreateDirectory(const char* path) {
     Notify("CreateDirectory", path);
     if (!::CreateDirectoryA(path, nullptr))
         return Fail(11);
+    createdFolders_.push_back(path);
     return true;
 }
 
@@ -233,6 +235,11 @@ bool CFileOperator::DeleteDirectory(const char* path) {
         return false;
     }
     return true;
+}
+
+void CFileOperator::ClearJournal() {
+    createdFolders_.clear();
+    writtenFiles_.clear();
 }
 
 bool CFileOperator::CollectFiles(const char* folder, bool includeFolders) {
@@ -390,6 +397,8 @@ bool CFileOperator::Divide(const char* archivePath) {
                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!output)
             return Fail(17);
+        // From here on the file is this split's, even if its data turns out to be cut off.
+        writtenFiles_.push_back(outputPath);
         unsigned char sizeBytes[4];
         if (ReadFully(archive.Get(), sizeBytes, sizeof sizeBytes) != sizeof sizeBytes)
             return Fail(9);

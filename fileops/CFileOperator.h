@@ -101,6 +101,17 @@ public:
     // Nothing written is removed on failure.
     bool Divide(const char* archivePath);
 
+    // ---- Journal of what this object made on the disk ----
+    // Every folder that CreateDirectory created (also on behalf of CreatePath, CopyTree and
+    // Divide), in the order of creation, so a folder always stands after its parent; and every
+    // file that CopyFile or Divide wrote (a file written twice stands twice), in the order
+    // written. A folder that already existed, or a copy that failed, is not entered. The
+    // install engine reads it to undo a failed run inside folders that were there before the
+    // run without touching their earlier content.
+    const std::vector<std::string>& GetCreatedFolders() const { return createdFolders_; }
+    const std::vector<std::string>& GetWrittenFiles() const { return writtenFiles_; }
+    void ClearJournal();
+
 private:
     bool Fail(WORD code);
 
@@ -114,4 +125,6 @@ private:
     OperationNotice notice_ = {nullptr, nullptr};
     // During Divide: the destination's drive root, already accepted by CheckDrive.
     std::string acceptedRoot_;
+    std::vector<std::string> createdFolders_;
+    std::vector<std::string> writtenFiles_;
 };

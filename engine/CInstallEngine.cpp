@@ -1,0 +1,473 @@
+#include "engine/CInstallEngine.h"
+
+#include "engine/EngineErrorText.h"
+#include "engine/InstallNotify.h"
+#include "fileops/CPayloadDecoder.h"
+#include "fileops/CreateShellLink.h"
+#include "fileops/TextHelpers.h"
+#include "params/CParamFile.h"
+// SHGetSpecialFolderPathA and the CSIDL numbers.
+#include <shlobj.h>
+#include "winlib/ScopeExit.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+// MAX_PATH: a path of at most 259 bytes and its terminator.
+constexpr std::size_t kPathLimit = 260;
+
+// Engine error codes; their texts are in EngineErrorText.
+enum : WORD {
+    kErrorInternal = 1,
+    kErrorParameter = 2,
+    kErrorNoProgramGroup = 3,
+    kErrorNoInstallType = 4,
+    kErrorNoSource = 5,
+    kErrorNoDestination = 6,
+    kErrorMemory = 7,
+    kErrorDecode = 8,
+    kErrorSplit = 9,
+    kErrorCopy = 10,
+    kErrorShortcut = 11,
+    kErrorRemoveFolder = 12,
+    kErrorRemoveFile = 13,
+    kErrorRecord = 14,
+};
+
+// File operator codes that a rollback tells apart.
+constexpr WORD kOperatorFileNotDeleted = 19;
+constexpr WORD kOperatorFolderNotRemoved = 20;
+
+// Install types: 2 copies a file or folder, 3 splits an archive, 4 decodes the payload of an
+// installer file and splits that.
+constexpr int kTypeCopy = 2;
+constexpr int kTypePayload = 4;
+
+bool IsProgramGroupKind(int kind) {
+    return kind == kShortcutCommonPrograms || kind == kShortcutPrograms;
+}
+
+int SpecialFolderOf(int kind) {
+    switch (kind) {
+    case kShortcutCommonPrograms:
+        return CSIDL_COMMON_PROGRAMS;
+    case kShortcutPrograms:
+        return CSIDL_PROGRAMS;
+    case kShortcutCommonStartup:
+        return CSIDL_COMMON_STARTUP;
+    default:
+        return CSIDL_STARTUP;
+    }
+}
+
+// True when path lies inside the folder whose path with its backslash is base. Every path the
+// run journals or records is built from the same destination and special-folder strings, so a
+// byte comparison is exact; the prefix ends in a real backslash, so it ends on a character
+// boundary.
+bool IsBelow(const std::string& path, const std::string& base) {
+    return path.size() > base.size() && path.compare(0, base.size(), base) == 0;
+}
+
+// Already gone: the path or a folder on the way to it does not exist.
+bool IsGone(const std::string& path) {
+    if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return false;
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// The temporary file for the decoded archive, made (empty) by the system with a unique name.
+bool MakeTemporaryFile(std::string& path) {
+    char folder[MAX_PATH] = {};
+    const DWORD length = ::GetTempPathA(MAX_PATH, folder);
+    // 0 is a failure; a value of MAX_PATH or more is the size the folder's name would need.
+    if (length == 0 || length >= MAX_PATH)
+        return false;
+    char name[MAX_PATH] = {};
+    if (::GetTempFileNameA(folder, "Tmp", 0, name) == 0)
+        return false;
+    path = name;
+    return true;
+}
+
+// The longest error text is 52 bytes in Shift-JIS; with this much room reserved up front,
+// producing a text never allocates, not even while a run fails for lack of memory.
+constexpr std::size_t kMessageRoom = 64;
+
+} // namespace
+
+CInstallEngine::CInstallEngine() {
+    messageText_.reserve(kMessageRoom);
+}
+
+CInstallEngine::~CInstallEngine() = default;
+
+bool CInstallEngine::Fail(WORD code) {
+    errorCode_ = code;
+    return false;
+}
+
+// ---- Settings ----
+
+bool CInstallEngine::SetProgramGroup(const char* group) {
+    if (!IsValidPath(group, kPathLimit))
+        return Fail(kErrorParameter);
+    try {
+        const std::string name(group);
+        // The group is one folder level below Programs.
+        if (MbsFindChar(name, '\\') != std::string::npos)
+            return Fail(kErrorParameter);
+        programGroup_ = name;
+    } catch (const std::bad_alloc&) {
+        return Fail(kErrorMemory);
+    }
+    return true;
+}
+
+bool CInstallEngine::SetInstallType(int type) {
+    if (type < kTypeCopy || type > kTypePayload)
+        return Fail(kErrorParameter);
+    installType_ = type;
+    return true;
+}
+
+bool CInstallEngine::SetSourcePath(const char* path) {
+    if (!IsValidPath(path, kPathLimit))
+        return Fail(kErrorParameter);
+    try {
+        sourcePath_ = path;
+    } catch (const std::bad_alloc&) {
+        return Fail(kErrorMemory);
+    }
+    return true;
+}
+
+bool CInstallEngine::SetDestinationPath(const char* path) {
+    if (!IsValidPath(path, kPathLimit))
+        return Fail(kErrorParameter);
+    try {
+        std::string folder(path);
+        // Kept without a trailing backslash; a drive root keeps its own.
+        RemoveBackslash(folder);
+        destinationPath_ = std::move(folder);
+    } catch (const std::bad_alloc&) {
+        return Fail(kErrorMemory);
+    }
+    return true;
+}
+
+bool CInstallEngine::AddShortcut(int kind, const char* group, const char* linkName,
+                                 const char* target) {
+    if (kind < kShortcutCommonPrograms || kind > kShortcutStartup)
+        return Fail(kErrorParameter);
+    if (!IsValidPath(group, kPathLimit) || !IsValidPath(linkName, kPathLimit) ||
+        !IsValidPath(target, kPathLimit))
+        return Fail(kErrorParameter);
+    try {
+        ShortcutSpec spec;
+        spec.kind = kind;
+        spec.group = group;
+        spec.linkName = linkName;
+        // Any ".lnk" counts, in any letter case and anywhere in the name (Notes.lnk.txt).
+        if (MbsFindText(MbsLower(spec.linkName), ".lnk") == std::string::npos)
+            spec.linkName += ".lnk";
+        // A drive letter and colon make a target absolute. ':' cannot be the trail byte of a
+        // double-byte character, so the second byte is the second character whenever it is ':'.
+        if (std::strlen(target) >= 2 && target[1] == ':') {
+            spec.target = target;
+        } else {
+            if (destinationPath_.empty())
+                return Fail(kErrorParameter);
+            spec.target = destinationPath_;
+            AddBackslash(spec.target);
+            spec.target += target;
+            // The joined target must fit MAX_PATH like every path given to the engine: a
+            // shortcut to a cut-off path would open the wrong file or none.
+            if (spec.target.size() >= kPathLimit)
+                return Fail(kErrorParameter);
+        }
+        shortcuts_.push_back(std::move(spec));
+    } catch (const std::bad_alloc&) {
+        return Fail(kErrorMemory);
+    }
+    return true;
+}
+
+bool CInstallEngine::SetNotifyWindow(HWND window, UINT message) {
+    if (!fileOperator_.SetNotifyWindow(window, message, static_cast<int>(kNotifyOperation)))
+        return Fail(kErrorParameter);
+    notifyWindow_ = window;
+    notifyMessage_ = message;
+    return true;
+}
+
+// ---- Texts and closing messages ----
+
+const char* CInstallEngine::GetErrorMessage() {
+    // Any other value, in practice 0 (nothing failed yet), leaves the text as it was.
+    if (const char* text = EngineErrorText(errorCode_))
+        messageText_.assign(text);
+    return messageText_.c_str();
+}
+
+void CInstallEngine::NotifyError() {
+    if (notifyWindow_ == nullptr)
+        return;
+    const char* text = GetErrorMessage();
+    ::SendMessageA(notifyWindow_, notifyMessage_, kNotifyFailed, reinterpret_cast<LPARAM>(text));
+}
+
+void CInstallEngine::NotifyDone() {
+    if (notifyWindow_ == nullptr)
+        return;
+    ::SendMessageA(notifyWindow_, notifyMessage_, kNotifyCompleted, 0);
+}
+
+// ---- The run ----
+
+bool CInstallEngine::Install() {
+    try {
+        return Run();
+    } catch (const std::bad_alloc&) {
+        // Lack of memory is the one thing that throws here (every platform call reports by its
+        // result); it must not leave the engine toward the worker's thread procedure.
+        try {
+            Rollback();
+        } catch (const std::bad_alloc&) {
+        }
+        // What failed is the memory, whatever a removal reported.
+        errorCode_ = kErrorMemory;
+        NotifyError();
+        return false;
+    }
+}
+
+bool CInstallEngine::Run() {
+    WORD missing = 0;
+    if (programGroup_.empty())
+        missing = kErrorNoProgramGroup;
+    else if (installType_ < kTypeCopy || installType_ > kTypePayload)
+        missing = kErrorNoInstallType;
+    else if (sourcePath_.empty())
+        missing = kErrorNoSource;
+    else if (destinationPath_.empty())
+        missing = kErrorNoDestination;
+    if (missing != 0) {
+        errorCode_ = missing;
+        NotifyError();
+        return false;
+    }
+
+    // The journal tells this run's work from what was on the disk before it.
+    fileOperator_.ClearJournal();
+    filesWritten_.clear();
+    if (!ExtractPayload() || !CreateShortcuts()) {
+        // A removal that fails during the rollback replaces the step's code.
+        Rollback();
+        NotifyError();
+        return false;
+    }
+    if (!WriteUninstallRecord()) {
+        Rollback();
+        errorCode_ = kErrorRecord;
+        NotifyError();
+        return false;
+    }
+    NotifyDone();
+    return true;
+}
+
+bool CInstallEngine::ExtractPayload() {
+    if (installType_ == kTypeCopy)
+        return CopySource();
+
+    std::string archivePath = sourcePath_;
+    std::string temporaryFile;
+    // The temporary file goes on every way out, success included; it is never recorded.
+    ScopeExit removeTemporaryFile([&temporaryFile] {
+        if (!temporaryFile.empty())
+            ::DeleteFileA(temporaryFile.c_str());
+    });
+    if (installType_ == kTypePayload) {
+        if (!MakeTemporaryFile(temporaryFile))
+            return Fail(kErrorDecode);
+        // A decoder on the stack: making it cannot fail, so there is no such case to handle.
+        CPayloadDecoder decoder;
+        if (!decoder.Decode(sourcePath_.c_str(), temporaryFile.c_str()))
+            return Fail(kErrorDecode);
+        archivePath = temporaryFile;
+    }
+    if (!fileOperator_.SetDestination(destinationPath_.c_str()))
+        return Fail(kErrorInternal);
+    if (!fileOperator_.Divide(archivePath.c_str()))
+        return Fail(kErrorSplit);
+    installedItems_.push_back(destinationPath_);
+    return true;
+}
+
+// Install type 2. The recorded item is the destination, a backslash and the source's last path
+// component, and the copy goes exactly there: a file source becomes that file, a folder source's
+// tree goes into that folder. So the record names what the copy made.
+bool CInstallEngine::CopySource() {
+    std::string source(sourcePath_);
+    RemoveBackslash(source);
+    const std::size_t lastBackslash = MbsFindLastChar(source, '\\');
+    const std::string name =
+        lastBackslash == std::string::npos ? source : source.substr(lastBackslash + 1);
+    std::string item(destinationPath_);
+    AddBackslash(item);
+    item += name;
+    // A drive root has no name to copy it under; a path the file operator could not take is
+    // refused here rather than cut off.
+    if (name.empty() || item.size() >= kPathLimit)
+        return Fail(kErrorInternal);
+
+    // A source whose attributes cannot be read is taken as a folder: listing it then fails.
+    const DWORD attributes = ::GetFileAttributesA(sourcePath_.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (!fileOperator_.SetSource(sourcePath_.c_str()) ||
+            !fileOperator_.SetDestination(item.c_str()))
+            return Fail(kErrorInternal);
+        // CopyTree copies files only; the folder itself is made as well, so that a source
+        // without files still gives the folder that the record names.
+        if (!fileOperator_.CopyTree(false) || !fileOperator_.CreatePath((item + "\\").c_str()))
+            return Fail(kErrorCopy);
+    } else {
+        // CopyFileA makes no folder, so the destination is made first when it is missing.
+        if (!fileOperator_.CreatePath(item.c_str()) ||
+            !fileOperator_.CopyFile(sourcePath_.c_str(), item.c_str(), false))
+            return Fail(kErrorCopy);
+    }
+    installedItems_.push_back(item);
+    return true;
+}
+
+bool CInstallEngine::CreateShortcuts() {
+    for (const ShortcutSpec& spec : shortcuts_) {
+        char folder[MAX_PATH] = {};
+        if (!::SHGetSpecialFolderPathA(nullptr, folder, SpecialFolderOf(spec.kind), FALSE))
+            return Fail(kErrorShortcut);
+        // The group folder (program menu only) and the shortcut file. Both are checked before
+        // anything is made: a path that does not fit MAX_PATH fails the step, never cut off.
+        std::string group;
+        std::string path(folder);
+        if (IsProgramGroupKind(spec.kind)) {
+            AddBackslash(path);
+            path += spec.group;
+            group = path;
+        }
+        AddBackslash(path);
+        path += spec.linkName;
+        if (group.size() >= kPathLimit || path.size() >= kPathLimit)
+            return Fail(kErrorShortcut);
+
+        // Its result is not looked at: a group that cannot be made fails the link below.
+        if (!group.empty())
+            fileOperator_.CreateDirectory(group.c_str());
+        fileOperator_.Notify("CreateShortCut", path.c_str());
+        if (!CreateShellLink(spec.target.c_str(), path.c_str()))
+            return Fail(kErrorShortcut);
+        filesWritten_.push_back(path);
+        // A group folder is recorded once for each shortcut placed in it.
+        installedItems_.push_back(IsProgramGroupKind(spec.kind) ? group : path);
+    }
+    return true;
+}
+
+bool CInstallEngine::WriteUninstallRecord() {
+    std::string path(destinationPath_);
+    AddBackslash(path);
+    path += "UinstInf.ini";
+    // The store would fall back to a file beside the installer for a path it cannot hold; the
+    // record belongs in the destination or nowhere.
+    if (path.size() >= kPathLimit)
+        return false;
+    // A record left by an earlier installation is not this run's to delete.
+    if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        filesWritten_.push_back(path);
+    CParamFile record(path.c_str());
+    record.AddArrayParameter("Installed", "FileOrFolder", true, 0, 260);
+    return record.SetStrParamValue("Installed", "FileOrFolder", installedItems_) &&
+           record.SaveParam();
+}
+
+// ---- Rollback ----
+
+void CInstallEngine::Rollback() {
+    for (const std::string& item : installedItems_)
+        RemoveItem(item);
+}
+
+bool CInstallEngine::RemoveItem(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        // Absent is removed already: a group folder recorded twice passes at its second entry.
+        if (::GetLastError() == ERROR_FILE_NOT_FOUND)
+            return true;
+        return Fail(kErrorInternal);
+    }
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (!fileOperator_.DeleteFile(path.c_str()))
+            return Fail(kErrorRemoveFile);
+        return true;
+    }
+    // A folder that was there before the run (the user may have picked a folder holding their
+    // own files, or an existing program group) keeps everything the run did not put there.
+    if (!MadeByRun(path))
+        return RemoveRunContent(path);
+
+    if (!fileOperator_.SetSource(path.c_str()))
+        return Fail(kErrorInternal);
+    if (!fileOperator_.DeleteTree(false)) {
+        switch (fileOperator_.GetErrorCode()) {
+        case kOperatorFileNotDeleted:
+            errorCode_ = kErrorRemoveFile;
+            break;
+        case kOperatorFolderNotRemoved:
+            errorCode_ = kErrorRemoveFolder;
+            break;
+        default:
+            errorCode_ = kErrorInternal;
+            break;
+        }
+    }
+    if (!fileOperator_.DeleteDirectory(path.c_str()))
+        return Fail(kErrorRemoveFolder);
+    return true;
+}
+
+// Inside a folder that was there before the run: the files this run wrote, then the folders it
+// created, the deepest first. Entries already gone (an item recorded twice) pass.
+bool CInstallEngine::RemoveRunContent(const std::string& folder) {
+    std::string base(folder);
+    AddBackslash(base);
+    bool removed = true;
+    std::vector<std::string> files = fileOperator_.GetWrittenFiles();
+    files.insert(files.end(), filesWritten_.begin(), filesWritten_.end());
+    for (const std::string& file : files) {
+        if (!IsBelow(file, base) || IsGone(file))
+            continue;
+        if (!fileOperator_.DeleteFile(file.c_str()))
+            removed = Fail(kErrorRemoveFile);
+    }
+    // Folders stand in the order of creation, each after its parent: backwards, every folder
+    // comes before the one that holds it.
+    const std::vector<std::string>& folders = fileOperator_.GetCreatedFolders();
+    for (auto created = folders.rbegin(); created != folders.rend(); ++created) {
+        if (!IsBelow(*created, base) || IsGone(*created))
+            continue;
+        if (!fileOperator_.DeleteDirectory(created->c_str()))
+            removed = Fail(kErrorRemoveFolder);
+    }
+    return removed;
+}
+
+bool CInstallEngine::MadeByRun(const std::string& folder) const {
+    for (const std::string& created : fileOperator_.GetCreatedFolders()) {
+        if (created == folder)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,249 @@
+#include "InstallEngineTestKit.h"
+
+#include "fileops/PayloadCodec.h"
+#include "support/TempFolder.h"
+#include "winlib/ComPtr.h"
+
+#include <objidl.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+
+namespace engine_test {
+
+namespace {
+
+std::vector<unsigned char> Pattern(std::size_t size, unsigned seed) {
+    std::vector<unsigned char> data(size);
+    std::uint32_t state = seed * 2654435761u + 1;
+    for (std::size_t i = 0; i < size; ++i) {
+        // Runs of repeated pairs with some noise, so the encoder uses every kind of code.
+        if (i % 64 == 0)
+            state = state * 1664525u + 1013904223u;
+        data[i] = static_cast<unsigned char>((i % 7 < 4) ? (state >> 24) : (i * 31 + seed));
+    }
+    return data;
+}
+
+bool ReadVariable(const char* name, std::string& value) {
+    char buffer[32768];
+    const DWORD length = ::GetEnvironmentVariableA(name, buffer, sizeof buffer);
+    if (length == 0 || length >= sizeof buffer)
+        return false;
+    value.assign(buffer, length);
+    return true;
+}
+
+void ListTree(const std::string& folder, const std::string& prefix, std::vector<std::string>& out) {
+    WIN32_FIND_DATAA found;
+    HANDLE find = ::FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            out.push_back(prefix + name + "\\");
+            ListTree(folder + "\\" + name, prefix + name + "\\", out);
+        } else {
+            out.push_back(prefix + name);
+        }
+    } while (::FindNextFileA(find, &found));
+    ::FindClose(find);
+}
+
+} // namespace
+
+std::vector<ArchiveEntry> QuendoArchive() {
+    const char* names[] = {"Quendo.exe",  "QuendoCore.dll",   "Help.txt",
+                           "License.txt", "ReleaseNotes.txt", "Purgo.exe"};
+    const std::size_t sizes[] = {20000, 9000, 1500, 3000, 700, 6000};
+    std::vector<ArchiveEntry> entries;
+    for (std::size_t i = 0; i < 6; ++i)
+        entries.push_back({names[i], Pattern(sizes[i], static_cast<unsigned>(i))});
+    return entries;
+}
+
+std::string ArchiveBytes(const std::vector<ArchiveEntry>& entries) {
+    std::vector<unsigned char> bytes;
+    if (!WriteArchive(entries, bytes))
+        return std::string();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string Separator() {
+    unsigned char bytes[kSeparatorSize];
+    GetPayloadSeparator(bytes);
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+std::string ImageLike(std::size_t size) {
+    std::string image(size, '\0');
+    std::uint32_t state = 12345;
+    for (std::size_t i = 0; i < size; ++i) {
+        state = state * 1103515245u + 12345u;
+        const char c = static_cast<char>(state >> 24);
+        // Without '=' no stray separator can appear.
+        image[i] = c == '=' ? '-' : c;
+    }
+    if (size >= 2) {
+        image[0] = 'M';
+        image[1] = 'Z';
+    }
+    return image;
+}
+
+std::string InstallerBytes(const std::string& content, std::size_t imageSize) {
+    const std::vector<unsigned char> container =
+        EncodeContainer(reinterpret_cast<const unsigned char*>(content.data()), content.size());
+    return ImageLike(imageSize) + Separator() + std::string(container.begin(), container.end());
+}
+
+std::string SpecialFolder(int csidl) {
+    char folder[MAX_PATH] = {};
+    if (!::SHGetSpecialFolderPathA(nullptr, folder, csidl, FALSE))
+        return std::string();
+    return folder;
+}
+
+std::string UniqueName(const std::string& prefix) {
+    static std::atomic<unsigned> counter{0};
+    return prefix + std::to_string(::GetCurrentProcessId()) + "_" + std::to_string(counter++);
+}
+
+std::string ReadLinkTarget(const std::string& linkPath) {
+    const std::string unreadable = "<unreadable>";
+    ComInitialization com;
+    if (!com.Succeeded())
+        return unreadable;
+    ComPtr<IShellLinkA> link;
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                  link.ReceiveVoid())))
+        return unreadable;
+    ComPtr<IPersistFile> persist;
+    if (FAILED(link->QueryInterface(IID_IPersistFile, persist.ReceiveVoid())))
+        return unreadable;
+    wchar_t widePath[MAX_PATH] = {};
+    if (::MultiByteToWideChar(CP_ACP, 0, linkPath.c_str(), -1, widePath, MAX_PATH) == 0)
+        return unreadable;
+    if (FAILED(persist->Load(widePath, STGM_READ)))
+        return unreadable;
+    char target[MAX_PATH] = {};
+    if (FAILED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH)))
+        return unreadable;
+    return target;
+}
+
+std::vector<std::string> TemporaryFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE find = ::FindFirstFileA((folder + "\\Tmp*.tmp").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        names.push_back(found.cFileName);
+    } while (::FindNextFileA(find, &found));
+    ::FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> TreeOf(const std::string& folder) {
+    std::vector<std::string> entries;
+    ListTree(folder, "", entries);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+TemporaryFolderOverride::TemporaryFolderOverride(const std::string& folder) {
+    hadTmp_ = ReadVariable("TMP", oldTmp_);
+    hadTemp_ = ReadVariable("TEMP", oldTemp_);
+    ::SetEnvironmentVariableA("TMP", folder.c_str());
+    ::SetEnvironmentVariableA("TEMP", folder.c_str());
+}
+
+TemporaryFolderOverride::~TemporaryFolderOverride() {
+    ::SetEnvironmentVariableA("TMP", hadTmp_ ? oldTmp_.c_str() : nullptr);
+    ::SetEnvironmentVariableA("TEMP", hadTemp_ ? oldTemp_.c_str() : nullptr);
+}
+
+ShellFolderCleanup::~ShellFolderCleanup() {
+    for (const std::string& file : files_) {
+        ::SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileA(file.c_str());
+    }
+    for (const std::string& tree : trees_)
+        RemoveTree(tree);
+}
+
+void InstallFixture::SetUp() {
+    ASSERT_FALSE(folder.Path().empty());
+    ASSERT_NE(recorder.Window(), nullptr);
+    temporary = folder / "tmp";
+    ASSERT_TRUE(::CreateDirectoryA(temporary.c_str(), nullptr));
+    temporaryOverride = std::make_unique<TemporaryFolderOverride>(temporary);
+    destination = folder / "Quendo";
+    programs = SpecialFolder(CSIDL_PROGRAMS);
+    startup = SpecialFolder(CSIDL_STARTUP);
+    ASSERT_FALSE(programs.empty());
+    ASSERT_FALSE(startup.empty());
+    group = UniqueName("QuendoTest");
+    cleanup.AddTree(GroupFolder());
+}
+
+std::string InstallFixture::WriteFile(const std::string& name, const std::string& bytes) {
+    const std::string path = folder / name;
+    EXPECT_TRUE(WriteWholeFile(path, bytes)) << path;
+    return path;
+}
+
+std::string InstallFixture::WriteInstaller(const std::vector<ArchiveEntry>& entries) {
+    return WriteFile("setup.exe", InstallerBytes(ArchiveBytes(entries)));
+}
+
+void InstallFixture::Configure(CInstallEngine& engine, const std::string& source, int type) {
+    ASSERT_TRUE(engine.SetNotifyWindow(recorder.Window(), WM_INSTALL_NOTIFY));
+    ASSERT_TRUE(engine.SetSourcePath(source.c_str()));
+    ASSERT_TRUE(engine.SetDestinationPath(destination.c_str()));
+    ASSERT_TRUE(engine.SetInstallType(type));
+    ASSERT_TRUE(engine.SetProgramGroup(group.c_str()));
+}
+
+void InstallFixture::AddProgramShortcuts(CInstallEngine& engine) {
+    ASSERT_TRUE(engine.AddShortcut(3, group.c_str(), "Quendo", "Quendo.exe"));
+    ASSERT_TRUE(engine.AddShortcut(3, group.c_str(), "アンインストール", "Purgo.exe"));
+}
+
+std::string InstallFixture::Content(const std::string& path) const {
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(path, bytes)) << path;
+    return bytes;
+}
+
+std::string InstallFixture::RecordOf(const std::vector<std::string>& items) {
+    std::string record =
+        "[Installed]\r\nFileOrFolderCount=" + std::to_string(items.size()) + "\r\n";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        char key[32];
+        std::snprintf(key, sizeof key, "FileOrFolder%03u", static_cast<unsigned>(i));
+        record += std::string(key) + "=\"" + items[i] + "\"\r\n";
+    }
+    return record;
+}
+
+std::string InstallFixture::RecordInDestination() const {
+    return Content(destination + "\\UinstInf.ini");
+}
+
+int InstallFixture::ClosingMessages() const {
+    int count = 0;
+    for (const NoteRecord& record : recorder.Records())
+        count += record.code == kNotifyCompleted || record.code == kNotifyFailed;
+    return count;
+}
+
+} // namespace engine_test
