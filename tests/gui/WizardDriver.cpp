@@ -11,6 +11,7 @@
 //   click <id>                click control <id> of the current page (BM_CLICK)
 //   click-sheet <id>          click the sheet's own control <id> (0x3023 is Back)
 //   set-text <id> <text>      put <text> into control <id>
+//   scroll <id> <lines>       scroll the edit <id> of the current page by <lines> lines
 //   wait-enabled <id> [ms]    wait until the sheet's control <id> is enabled
 //   wait-box [ms]             wait for a message box of the installer
 //   close-boxes               print and close (OK) every open message box of the installer
@@ -231,6 +232,14 @@ int Run(const std::vector<std::string>& command) {
             return Fail("set-text: no control " + argument(1, ""));
         std::string text = argument(2, "");
         ::SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        return 0;
+    }
+    if (name == "scroll") {
+        HWND control = ::GetDlgItem(CurrentPage(sheet), static_cast<int>(number(1, "0")));
+        if (control == nullptr)
+            return Fail("scroll: no control " + argument(1, ""));
+        ::SendMessageA(control, EM_LINESCROLL, 0,
+                       std::strtol(argument(2, "0").c_str(), nullptr, 0));
         return 0;
     }
     if (name == "wait-enabled") {

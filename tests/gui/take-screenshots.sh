@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Walks the installer's wizard page by page with WizardDriver and takes a screenshot of each
-# state, for docs/screenshots/.
+# state, for docs/screenshots/. Installs for real: the demo installer (QuendoDemoSetup.exe,
+# the stub with the demo payload) when the build has made it, else the bare stub, whose run
+# ends in the failure state.
 #   tests/gui/take-screenshots.sh <win64 build folder> [output folder]
 #
 # Runs in a prefix of its own, copied from the build's test prefix, with two settings that
 # only screenshots need:
 # - a virtual desktop (640 x 420), so that the window gets a frame and caption without a
 #   window manager, and the driver sees the same desktop as the installer;
-# - the MS Gothic faces replaced by the IPA fonts made to their metrics (IPAPGothic for
+# - the MS Gothic faces replaced by their nearest IPA fonts (the proportional IPAPGothic for
 #   "ＭＳ Ｐゴシック"). Without it Wine falls back to the fixed-pitch IPAGothic, whose wider
 #   glyphs cut the welcome text short: a difference of this machine, not of Windows.
 set -euo pipefail
@@ -41,22 +43,23 @@ if [ -z "${DISPLAY:-}" ]; then
     sleep 1
 fi
 
-if [ ! -f "$WINEPREFIX/.quendo-screenshots" ]; then
-    "$top/cmake/wine-prefix.sh" "$build/wineprefix"
-    rm -rf "$WINEPREFIX"
-    cp -a "$build/wineprefix" "$WINEPREFIX"
-    reg() { "$wine" reg add "$@" /f >/dev/null 2>&1; }
-    reg 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default
-    reg 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d "$size"
-    for face in "ＭＳ Ｐゴシック" "MS PGothic" "MS UI Gothic"; do
-        reg 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d IPAPGothic
-    done
-    for face in "ＭＳ ゴシック" "MS Gothic"; do
-        reg 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d IPAGothic
-    done
-    /usr/lib/wine/wineserver -w
-    touch "$WINEPREFIX/.quendo-screenshots"
-fi
+installer=$build/QuendoDemoSetup.exe
+[ -f "$installer" ] || installer=$build/QuendoSetup.exe
+
+# A fresh prefix every time: nothing installed by an earlier run.
+"$top/cmake/wine-prefix.sh" "$build/wineprefix"
+rm -rf "$WINEPREFIX"
+cp -a "$build/wineprefix" "$WINEPREFIX"
+reg() { "$wine" reg add "$@" /f >/dev/null 2>&1; }
+reg 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default
+reg 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d "$size"
+for face in "ＭＳ Ｐゴシック" "MS PGothic" "MS UI Gothic"; do
+    reg 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d IPAPGothic
+done
+for face in "ＭＳ ゴシック" "MS Gothic"; do
+    reg 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d IPAGothic
+done
+/usr/lib/wine/wineserver -w
 
 drive() { "$wine" "$build/WizardDriver.exe" "$@"; }
 shot() {
@@ -65,8 +68,8 @@ shot() {
     echo "$out/$1.png"
 }
 
-"$wine" "$build/QuendoSetup.exe" &
-installer=$!
+"$wine" "$installer" &
+installer_pid=$!
 drive wait-sheet 20000
 shot 1-welcome
 drive press next
@@ -84,7 +87,6 @@ drive press next
 drive click 1015
 shot 6-confirmation
 drive press finish
-shot 7-installing
 # The end message is printed, not photographed: in Wine's virtual desktop a version-6
 # message box stays black where it covers its owner (a drawing fault of Wine 8, seen with a
 # bare MessageBoxA too; the same box on a plain X screen is drawn correctly).
@@ -92,7 +94,9 @@ drive wait-box 120000
 sleep 1
 drive close-boxes
 drive wait-enabled 0x3025 10000
-shot 8-finished
+shot 7-finished
+drive scroll 1010 1000
+shot 8-log-end
 drive press finish
 drive wait-gone 10000
-wait "$installer" || true
+wait "$installer_pid" || true
