@@ -4,14 +4,12 @@
 # the stub with the demo payload) when the build has made it, else the bare stub, whose run
 # ends in the failure state.
 #   tests/gui/take-screenshots.sh <win64 build folder> [output folder]
+# QUENDO_INSTALLER names another installer to run, QUENDO_PREFIX another prefix to run it in
+# (scripts/demo.sh installs its distribution installer this way and then reads the prefix).
 #
-# Runs in a prefix of its own, copied from the build's test prefix, with two settings that
-# only screenshots need:
-# - a virtual desktop (640 x 420), so that the window gets a frame and caption without a
-#   window manager, and the driver sees the same desktop as the installer;
-# - the MS Gothic faces replaced by their nearest IPA fonts (the proportional IPAPGothic for
-#   "ＭＳ Ｐゴシック"). Without it Wine falls back to the fixed-pitch IPAGothic, whose wider
-#   glyphs cut the welcome text short: a difference of this machine, not of Windows.
+# Runs in a throwaway prefix of its own (cmake/wine-user-prefix.sh) with a virtual desktop, so
+# that the window gets a frame and caption without a window manager, and the driver sees the
+# same desktop as the installer.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 top=$(cd "$here/../.." && pwd)
@@ -19,7 +17,7 @@ build=$(cd "$1" && pwd)
 out=${2:-$top/docs/screenshots}
 mkdir -p "$out"
 
-export WINEPREFIX=$build/screenshot-prefix
+export WINEPREFIX=${QUENDO_PREFIX:-$build/screenshot-prefix}
 export WINEDEBUG=-all LC_ALL=ja_JP.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine=/usr/lib/wine/wine64
@@ -43,23 +41,11 @@ if [ -z "${DISPLAY:-}" ]; then
     sleep 1
 fi
 
-installer=$build/QuendoDemoSetup.exe
+installer=${QUENDO_INSTALLER:-$build/QuendoDemoSetup.exe}
 [ -f "$installer" ] || installer=$build/QuendoSetup.exe
 
 # A fresh prefix every time: nothing installed by an earlier run.
-"$top/cmake/wine-prefix.sh" "$build/wineprefix"
-rm -rf "$WINEPREFIX"
-cp -a "$build/wineprefix" "$WINEPREFIX"
-reg() { "$wine" reg add "$@" /f >/dev/null 2>&1; }
-reg 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default
-reg 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d "$size"
-for face in "ＭＳ Ｐゴシック" "MS PGothic" "MS UI Gothic"; do
-    reg 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d IPAPGothic
-done
-for face in "ＭＳ ゴシック" "MS Gothic"; do
-    reg 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d IPAGothic
-done
-/usr/lib/wine/wineserver -w
+"$top/cmake/wine-user-prefix.sh" "$build/wineprefix" "$WINEPREFIX" "$size"
 
 drive() { "$wine" "$build/WizardDriver.exe" "$@"; }
 shot() {

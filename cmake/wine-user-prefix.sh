@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Makes a fresh throwaway prefix for running the installer as a user would (screenshots, the
+# demo, interactive runs): a copy of the build's test prefix, so nothing installed by an earlier
+# run remains, with the MS Gothic faces replaced by their nearest IPA fonts. Without that Wine
+# falls back to the fixed-pitch IPAGothic for "ＭＳ Ｐゴシック", whose wider glyphs cut the
+# welcome text short: a difference of this machine, not of Windows.
+#   cmake/wine-user-prefix.sh <test prefix> <new prefix> [virtual desktop size, e.g. 640x420]
+# A virtual desktop gives the windows a frame and caption when no window manager runs.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+base=$1
+prefix=$2
+desktop=${3:-}
+
+"$here/wine-prefix.sh" "$base"
+WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
+rm -rf "$prefix"
+cp -a "$base" "$prefix"
+rm -f "$prefix/.quendo-ready"
+
+export WINEPREFIX=$prefix WINEDEBUG=-all LC_ALL=ja_JP.UTF-8
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
+reg() { /usr/lib/wine/wine64 reg add "$@" /f >/dev/null 2>&1; }
+if [ -n "$desktop" ]; then
+    reg 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default
+    reg 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d "$desktop"
+fi
+for face in "ＭＳ Ｐゴシック" "MS PGothic" "MS UI Gothic"; do
+    reg 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d IPAPGothic
+done
+for face in "ＭＳ ゴシック" "MS Gothic"; do
+    reg 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d IPAGothic
+done
+/usr/lib/wine/wineserver -w
