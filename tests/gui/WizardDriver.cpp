@@ -24,6 +24,8 @@
 //   wait-box [ms]             wait for a message box of the installer
 //   close-boxes               print and close (OK) every open message box of the installer
 //   cancel-boxes              the same with Cancel (the folder browser, say)
+//   boxes-below-sheet [px]    move every message box up or down so that its bottom edge
+//                             lies <px> (16) pixels below the sheet's, for a screenshot
 //   wait-gone [ms]            wait until the sheet has gone
 //
 // A button counts as offered when it is both visible and enabled: the wizard hides Next
@@ -356,6 +358,23 @@ int Run(const std::vector<std::string>& command) {
         bool shown = WaitFor(
             number(1, "10000"), [](void*) { return !FindBoxes(waitSheet).empty(); }, nullptr);
         return shown ? 0 : Fail("no message box");
+    }
+    if (name == "boxes-below-sheet") {
+        // In Wine's virtual desktop a message box that lies wholly inside its owner's window
+        // rectangle stays black: in a probe it was drawn as soon as one row of pixels stood
+        // out of the sheet, and black again when moved back inside (Wine 8). A box centred on
+        // the sheet lies inside it, so a screenshot needs it moved.
+        RECT sheetRect = {};
+        ::GetWindowRect(sheet, &sheetRect);
+        LONG below = static_cast<LONG>(number(1, "16"));
+        for (HWND box : FindBoxes(sheet)) {
+            RECT boxRect = {};
+            ::GetWindowRect(box, &boxRect);
+            LONG top = sheetRect.bottom + below - (boxRect.bottom - boxRect.top);
+            ::SetWindowPos(box, nullptr, boxRect.left, top, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return 0;
     }
     if (name == "close-boxes" || name == "cancel-boxes") {
         WPARAM button = name == "close-boxes" ? IDOK : IDCANCEL;
