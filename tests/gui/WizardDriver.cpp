@@ -9,10 +9,13 @@
 //   dump                      print the sheet's buttons and the current page's controls
 //   state                     print the page and the buttons offered, for example
 //                             "page 2 of 5: back cancel" ("none" when nothing is offered)
-//   wait-state <state> [ms]   wait until state prints <state>; on time-out print the last
+//   wait-state <state> [ms]   wait until state prints <state>; on time-out fail with the
+//                             state found
 //   press back|next|finish|cancel
 //                             PSM_PRESSBUTTON, as the sheet's own buttons do
 //   click <id>                click control <id> of the current page (BM_CLICK)
+//                             (press and click return once the installer has handled them,
+//                             or after 5 s when they open a modal dialog)
 //   click-sheet <id>          click the sheet's own control <id> (0x3023 is Back)
 //   text <id>                 print the text of control <id> of the current page
 //   text-sheet <id>           print the text of the sheet's own control <id>
