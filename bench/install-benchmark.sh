@@ -27,29 +27,12 @@ prefix=$data/prefix
 cmake --build "$build" --target QuendoSetup WizardDriver InstallEngineBenchmark >/dev/null
 cmake --build "$root/host" --target quendo-builder >/dev/null
 
-xvfb_pid=
-cleanup() {
-    WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-    for n in $(seq 171 199); do
-        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-            Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-            xvfb_pid=$!
-            export DISPLAY=":$n"
-            break
-        fi
-    done
-    sleep 1
-fi
-
+# shellcheck source=tests/gui/gui-session.sh
+source "$top/tests/gui/gui-session.sh"
+trap gui_session_end EXIT
 rm -rf "$data"
 mkdir -p "$data"
-"$top/cmake/wine-user-prefix.sh" "$build/wineprefix" "$prefix"
-export WINEPREFIX=$prefix WINEDEBUG=-all LC_ALL=ja_JP.UTF-8
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+gui_session_start "$build" "$prefix"
 drive() { "$wine" "$build/WizardDriver.exe" "$@"; }
 now() { date +%s.%N; }
 destination="$prefix/drive_c/Program Files/Quendo"

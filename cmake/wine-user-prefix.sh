@@ -17,6 +17,9 @@ WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
 rm -rf "$prefix"
 cp -a "$base" "$prefix"
 rm -f "$prefix/.quendo-ready"
+# The CD-ROM drive R: is a link to a folder of the prefix it was made in; point the copy's at
+# its own folder, so that what lands there can be seen.
+ln -sfn "$prefix/cdrom" "$prefix/dosdevices/r:"
 
 export WINEPREFIX=$prefix WINEDEBUG=-all LC_ALL=ja_JP.UTF-8
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}

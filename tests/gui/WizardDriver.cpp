@@ -5,24 +5,44 @@
 //   WizardDriver <command> [arguments] [; <command> [arguments]]...
 //
 //   wait-sheet [ms]           wait until the wizard sheet is on screen
+//   sheets                    print how many wizard sheets are open
 //   dump                      print the sheet's buttons and the current page's controls
+//   state                     print the page and the buttons offered, for example
+//                             "page 2 of 5: back cancel" ("none" when nothing is offered)
+//   wait-state <state> [ms]   wait until state prints <state>; on time-out fail with the
+//                             state found
 //   press back|next|finish|cancel
 //                             PSM_PRESSBUTTON, as the sheet's own buttons do
 //   click <id>                click control <id> of the current page (BM_CLICK)
+//                             (press and click return once the installer has handled them,
+//                             or after 5 s when they open a modal dialog)
 //   click-sheet <id>          click the sheet's own control <id> (0x3023 is Back)
+//   text <id>                 print the text of control <id> of the current page
+//   text-sheet <id>           print the text of the sheet's own control <id>
+//   check-state <id>          print "checked" or "unchecked", then "enabled" or "disabled",
+//                             of the check box or radio button <id> of the current page
 //   set-text <id> <text>      put <text> into control <id>
 //   scroll <id> <lines>       scroll the edit <id> of the current page by <lines> lines
 //   wait-enabled <id> [ms]    wait until the sheet's control <id> is enabled
 //   wait-box [ms]             wait for a message box of the installer
 //   close-boxes               print and close (OK) every open message box of the installer
 //   cancel-boxes              the same with Cancel (the folder browser, say)
+//   boxes-below-sheet [px]    move every message box up or down so that its bottom edge
+//                             lies <px> (16) pixels below the sheet's, for a screenshot
 //   wait-gone [ms]            wait until the sheet has gone
 //
-// Texts are printed as UTF-8. Message boxes are recognised as dialogs of the installer's
-// process other than the sheet.
+// A button counts as offered when it is both visible and enabled: the wizard hides Next
+// where it shows Finish, and disables what a page does not offer.
+//
+// Texts are printed as UTF-8; text and text-sheet print line breaks as they are (CR LF
+// becomes LF), dump and close-boxes print them as \r\n. Message boxes are recognised as
+// dialogs of the installer's process other than the sheet.
 #include <windows.h>
 #include <commctrl.h>
 #include <prsht.h>
+
+#include <fcntl.h>
+#include <io.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -71,24 +91,35 @@ std::string Printable(const std::string& ansi) {
     return text;
 }
 
-BOOL CALLBACK FindWizard(HWND window, LPARAM lParam) {
-    char name[64] = {};
-    ::GetClassNameA(window, name, sizeof(name));
-    if (std::string(name) == "#32770" && ::GetDlgItem(window, 0x3024) != nullptr &&
-        ::GetDlgItem(window, 0x3025) != nullptr) {
-        *reinterpret_cast<HWND*>(lParam) = window;
-        return FALSE;
+// Line breaks as the shell reads them: CR LF becomes LF.
+std::string Lines(const std::string& ansi) {
+    std::string text;
+    for (char c : ToUtf8(ansi)) {
+        if (c != '\r')
+            text += c;
     }
+    return text;
+}
+
+BOOL CALLBACK CollectWizard(HWND window, LPARAM lParam) {
+    if (ClassOf(window) == "#32770" && ::GetDlgItem(window, 0x3024) != nullptr &&
+        ::GetDlgItem(window, 0x3025) != nullptr)
+        reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(window);
     return TRUE;
 }
 
-// The wizard sheet: a top-level dialog with the wizard's Next and Finish buttons. Found by
-// its buttons, not its caption: a wizard shows each page's caption in its title bar, and the
-// status page has none.
+// The wizard sheets: top-level dialogs with the wizard's Next and Finish buttons. Found by
+// their buttons, not their caption: a wizard shows each page's caption in its title bar, and
+// the status page has none.
+std::vector<HWND> FindSheets() {
+    std::vector<HWND> sheets;
+    ::EnumWindows(CollectWizard, reinterpret_cast<LPARAM>(&sheets));
+    return sheets;
+}
+
 HWND FindSheet() {
-    HWND found = nullptr;
-    ::EnumWindows(FindWizard, reinterpret_cast<LPARAM>(&found));
-    return found;
+    std::vector<HWND> sheets = FindSheets();
+    return sheets.empty() ? nullptr : sheets.front();
 }
 
 DWORD ProcessOf(HWND window) {
@@ -163,6 +194,30 @@ bool Dump(HWND sheet) {
     return true;
 }
 
+bool Offered(HWND control) {
+    return control != nullptr && ::IsWindowVisible(control) && ::IsWindowEnabled(control);
+}
+
+std::string State(HWND sheet) {
+    HWND tabs = reinterpret_cast<HWND>(::SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
+    std::string state = "page " + std::to_string(::SendMessageA(tabs, TCM_GETCURSEL, 0, 0) + 1) +
+                        " of " + std::to_string(::SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0)) + ":";
+    const struct {
+        int id;
+        const char* name;
+    } buttons[] = {{0x3023, "back"},
+                   {0x3024, "next"},
+                   {0x3025, "finish"},
+                   {IDCANCEL, "cancel"},
+                   {IDHELP, "help"}};
+    std::string offered;
+    for (const auto& button : buttons) {
+        if (Offered(::GetDlgItem(sheet, button.id)))
+            offered += std::string(" ") + button.name;
+    }
+    return state + (offered.empty() ? " none" : offered);
+}
+
 bool WaitFor(DWORD milliseconds, bool (*done)(void*), void* context) {
     for (DWORD waited = 0;; waited += 50) {
         if (done(context))
@@ -171,6 +226,15 @@ bool WaitFor(DWORD milliseconds, bool (*done)(void*), void* context) {
             return false;
         ::Sleep(50);
     }
+}
+
+// Sent, so that the next command sees what the press or click did. The wait is bounded: a
+// press or click that opens a modal dialog (the folder browser, say) would otherwise hold the
+// driver until someone closed it. The pages post their button settings, so a state read right
+// after may still be the old one: wait-state waits for the new one.
+void SendBounded(HWND window, UINT message, WPARAM wParam) {
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutA(window, message, wParam, 0, SMTO_NORMAL, 5000, &result);
 }
 
 int Fail(const std::string& message) {
@@ -200,11 +264,46 @@ int Run(const std::vector<std::string>& command) {
             number(1, "10000"), [](void*) { return FindSheet() == nullptr; }, nullptr);
         return gone ? 0 : Fail("the sheet is still there");
     }
+    if (name == "sheets") {
+        std::printf("%u\n", static_cast<unsigned>(FindSheets().size()));
+        return 0;
+    }
     if (sheet == nullptr)
         return Fail("no sheet");
 
     if (name == "dump")
         return Dump(sheet) ? 0 : 1;
+    if (name == "state") {
+        std::printf("%s\n", State(sheet).c_str());
+        return 0;
+    }
+    if (name == "wait-state") {
+        static HWND waitSheet;
+        static std::string expected;
+        waitSheet = sheet;
+        expected = argument(1, "");
+        if (WaitFor(
+                number(2, "10000"), [](void*) { return State(waitSheet) == expected; }, nullptr))
+            return 0;
+        return Fail("wait-state: \"" + State(sheet) + "\", not \"" + expected + "\"");
+    }
+    if (name == "text" || name == "text-sheet") {
+        HWND parent = name == "text" ? CurrentPage(sheet) : sheet;
+        HWND control = ::GetDlgItem(parent, static_cast<int>(number(1, "0")));
+        if (control == nullptr)
+            return Fail(name + ": no control " + argument(1, ""));
+        std::printf("%s\n", Lines(TextOf(control)).c_str());
+        return 0;
+    }
+    if (name == "check-state") {
+        HWND control = ::GetDlgItem(CurrentPage(sheet), static_cast<int>(number(1, "0")));
+        if (control == nullptr)
+            return Fail("check-state: no control " + argument(1, ""));
+        LRESULT check = ::SendMessageA(control, BM_GETCHECK, 0, 0);
+        std::printf("%s %s\n", check == BST_CHECKED ? "checked" : "unchecked",
+                    ::IsWindowEnabled(control) ? "enabled" : "disabled");
+        return 0;
+    }
     if (name == "press") {
         std::string which = argument(1, "");
         int button = which == "back"     ? PSBTN_BACK
@@ -214,8 +313,13 @@ int Run(const std::vector<std::string>& command) {
                                          : -1;
         if (button < 0)
             return Fail("press: back, next, finish or cancel");
-        // Posted: a press can open a modal message box, which must not block the driver.
-        ::PostMessageA(sheet, PSM_PRESSBUTTON, static_cast<WPARAM>(button), 0);
+        // Wine's sheet turns the page while it handles the message. A press that ends the
+        // sheet only marks it ended: Wine's modal sheet loop looks at that mark when
+        // GetMessage returns, and GetMessage handles a sent message without returning. So
+        // the loop would wait for the next posted message (in a probe, until the driver
+        // exited); a posted WM_NULL is that message.
+        SendBounded(sheet, PSM_PRESSBUTTON, static_cast<WPARAM>(button));
+        ::PostMessageA(sheet, WM_NULL, 0, 0);
         return 0;
     }
     if (name == "click" || name == "click-sheet") {
@@ -223,7 +327,7 @@ int Run(const std::vector<std::string>& command) {
         HWND control = ::GetDlgItem(parent, static_cast<int>(number(1, "0")));
         if (control == nullptr)
             return Fail(name + ": no control " + argument(1, ""));
-        ::PostMessageA(control, BM_CLICK, 0, 0);
+        SendBounded(control, BM_CLICK, 0);
         return 0;
     }
     if (name == "set-text") {
@@ -258,6 +362,23 @@ int Run(const std::vector<std::string>& command) {
             number(1, "10000"), [](void*) { return !FindBoxes(waitSheet).empty(); }, nullptr);
         return shown ? 0 : Fail("no message box");
     }
+    if (name == "boxes-below-sheet") {
+        // In Wine's virtual desktop a message box that lies wholly inside its owner's window
+        // rectangle stays black: in a probe it was drawn as soon as one row of pixels stood
+        // out of the sheet, and black again when moved back inside (Wine 8). A box centred on
+        // the sheet lies inside it, so a screenshot needs it moved.
+        RECT sheetRect = {};
+        ::GetWindowRect(sheet, &sheetRect);
+        LONG below = static_cast<LONG>(number(1, "16"));
+        for (HWND box : FindBoxes(sheet)) {
+            RECT boxRect = {};
+            ::GetWindowRect(box, &boxRect);
+            LONG top = sheetRect.bottom + below - (boxRect.bottom - boxRect.top);
+            ::SetWindowPos(box, nullptr, boxRect.left, top, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return 0;
+    }
     if (name == "close-boxes" || name == "cancel-boxes") {
         WPARAM button = name == "close-boxes" ? IDOK : IDCANCEL;
         for (HWND box : FindBoxes(sheet)) {
@@ -279,6 +400,8 @@ int Run(const std::vector<std::string>& command) {
 } // namespace
 
 int main() {
+    // Lines end in LF alone, as the shell scripts that read them expect.
+    _setmode(_fileno(stdout), _O_BINARY);
     // The arguments in the ANSI code page, whatever the console's code page is.
     int argc = 0;
     LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &argc);

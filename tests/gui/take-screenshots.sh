@@ -17,35 +17,17 @@ build=$(cd "$1" && pwd)
 out=${2:-$top/docs/screenshots}
 mkdir -p "$out"
 
-export WINEPREFIX=${QUENDO_PREFIX:-$build/screenshot-prefix}
-export WINEDEBUG=-all LC_ALL=ja_JP.UTF-8
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine=/usr/lib/wine/wine64
 size=640x420
 
-xvfb_pid=
-cleanup() {
-    /usr/lib/wine/wineserver -k 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-    for n in $(seq 140 170); do
-        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-            Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-            xvfb_pid=$!
-            export DISPLAY=":$n"
-            break
-        fi
-    done
-    sleep 1
-fi
+# shellcheck source=tests/gui/gui-session.sh
+source "$here/gui-session.sh"
+trap gui_session_end EXIT
+# A fresh prefix every time: nothing installed by an earlier run.
+gui_session_start "$build" "${QUENDO_PREFIX:-$build/screenshot-prefix}" "$size"
 
 installer=${QUENDO_INSTALLER:-$build/QuendoDemoSetup.exe}
 [ -f "$installer" ] || installer=$build/QuendoSetup.exe
-
-# A fresh prefix every time: nothing installed by an earlier run.
-"$top/cmake/wine-user-prefix.sh" "$build/wineprefix" "$WINEPREFIX" "$size"
 
 drive() { "$wine" "$build/WizardDriver.exe" "$@"; }
 shot() {
@@ -73,11 +55,11 @@ drive press next
 drive click 1015
 shot 6-confirmation
 drive press finish
-# The end message is printed, not photographed: in Wine's virtual desktop a version-6
-# message box stays black where it covers its owner (a drawing fault of Wine 8, seen with a
-# bare MessageBoxA too; the same box on a plain X screen is drawn correctly).
 drive wait-box 120000
-sleep 1
+# In Wine's virtual desktop a message box stays black while it lies wholly inside its owner's
+# window: moved to stand out below the sheet, it is drawn.
+drive boxes-below-sheet 100
+shot 9-message-box
 drive close-boxes
 drive wait-enabled 0x3025 10000
 shot 7-finished

@@ -1,0 +1,54 @@
+# shellcheck shell=bash
+# Sourced by the scripts that drive the real installer under wine64: a display and a Wine
+# prefix of their own, and the clean-up of both.
+#
+#   gui_session_start <win64 build folder> <prefix> [virtual desktop size]
+#       Uses $DISPLAY when it is set (scripts/test.sh starts an Xvfb for all Wine tests when
+#       there is none), else starts a private Xvfb. Makes <prefix> a fresh copy of the build's
+#       test prefix (cmake/wine-user-prefix.sh) and exports WINEPREFIX and the Wine variables
+#       of cmake/wine-run.sh.
+#   gui_session_end
+#       Ends the prefix's wineserver (and with it every program still running in it) and the
+#       private Xvfb, if one was started.
+
+gui_session_xvfb=
+gui_session_prefix=
+
+gui_session_start() {
+    local build=$1 prefix=$2 desktop=${3:-}
+    local top
+    top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+    if [ -z "${DISPLAY:-}" ]; then
+        local n
+        for n in $(seq 140 170); do
+            if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+                Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+                gui_session_xvfb=$!
+                export DISPLAY=":$n"
+                break
+            fi
+        done
+        sleep 1
+    fi
+
+    # A copy of the prefix the unit tests use, so that nothing here disturbs them: made once
+    # per build (about 8 s), copied in about 2 s.
+    "$top/cmake/wine-user-prefix.sh" "$build/wineprefix" "$prefix" ${desktop:+"$desktop"}
+    gui_session_prefix=$prefix
+
+    export WINEPREFIX=$prefix
+    export WINEDEBUG=-all LC_ALL=ja_JP.UTF-8
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+}
+
+gui_session_end() {
+    if [ -n "$gui_session_prefix" ]; then
+        WINEPREFIX=$gui_session_prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
+        # The server is gone only when its socket is; a new session on the same prefix must not
+        # find the old one still answering.
+        WINEPREFIX=$gui_session_prefix /usr/lib/wine/wineserver -w 2>/dev/null || true
+    fi
+    if [ -n "$gui_session_xvfb" ]; then
+        kill "$gui_session_xvfb" 2>/dev/null || true
+    fi
+}

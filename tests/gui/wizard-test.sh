@@ -1,0 +1,339 @@
+#!/usr/bin/env bash
+# End-to-end tests of the installer as a user meets it: the real QuendoDemoSetup.exe (the stub
+# with the demo payload) or the bare QuendoSetup.exe runs under wine64 and WizardDriver.exe
+# reads its windows and presses its buttons from outside, in a Wine prefix of the case's own.
+# What a case installs is then looked for in the prefix's drive_c.
+#
+#   tests/gui/wizard-test.sh <win64 build folder> <case>
+#
+# Cases:
+#   pages              buttons offered on the first four pages, the licence choice reset on
+#                      every entry, the default folder, Next with an empty folder
+#   install-plain      install with neither check box: two shortcuts in the user's menu
+#   install-startup    with the start-up box: a third shortcut in the user's StartUp folder
+#   install-all-users  with both boxes: all three in the all-users folders
+#   cdrom              destination on the CD-ROM drive R: fails, nothing is installed
+#   no-payload         the bare stub has nothing to install: it fails, nothing is installed
+#   second-instance    a second start ends at once without a window; a later one runs
+#   cancel             Cancel on each of the first four pages installs nothing
+#
+# A button is "offered" when it is visible and enabled (WizardDriver's state command). The
+# message boxes' icons are not checked here: Wine keeps an icon's image in the process that
+# loaded it, so another process can read a box's icon handle but not what it shows; the
+# in-process page tests compare the icons.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+top=$(cd "$here/../.." && pwd)
+build=$(cd "$1" && pwd)
+case_name=$2
+# shellcheck source=tests/gui/gui-session.sh
+source "$here/gui-session.sh"
+
+prefix=$build/gui-prefixes/$case_name
+installer_pid=
+passed=
+finish() {
+    if [ -n "$installer_pid" ]; then
+        kill "$installer_pid" 2>/dev/null || true
+    fi
+    gui_session_end
+    # A failed case keeps its prefix for a look at what it left.
+    if [ -n "$passed" ]; then
+        rm -rf "$prefix" "$prefix.server.lock"
+    fi
+}
+trap finish EXIT
+gui_session_start "$build" "$prefix"
+
+drive_c=$WINEPREFIX/drive_c
+user=$(basename "$(find "$drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public)")
+user_programs="C:\\users\\$user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"
+common_programs='C:\ProgramData\Microsoft\Windows\Start Menu\Programs'
+default_folder='C:\Program Files\Quendo'
+payload=$build/demo-payload
+
+user_menu=$drive_c/users/$user/AppData/Roaming/Microsoft/Windows/Start\ Menu
+common_menu=$drive_c/ProgramData/Microsoft/Windows/Start\ Menu
+
+# The prefix is a copy of the unit tests' prefix, which may hold what their runs of the engine
+# left in the standard places. Start every case from a prefix where the installer has never run.
+rm -rf "$drive_c/Program Files/Quendo" \
+    "$user_menu/Programs/Quendo" "$user_menu/Programs/StartUp/Quendo.lnk" \
+    "$common_menu/Programs/Quendo" "$common_menu/Programs/StartUp/Quendo.lnk"
+
+# ---- Helpers ----
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# expect <what> <expected> <actual>
+expect() {
+    [ "$2" == "$3" ] || fail "$1"$'\n'"  expected: ${2//$'\n'/$'\n'            }"$'\n'"  actual:   ${3//$'\n'/$'\n'            }"
+}
+
+drive() { "$top/cmake/wine-run.sh" "$build/WizardDriver.exe" "$@"; }
+
+# The Linux path of a path on drive C:.
+unix_path() {
+    local path=${1#C:\\}
+    echo "$drive_c/${path//\\//}"
+}
+
+start_installer() { # exe name
+    "$top/cmake/wine-run.sh" "$build/$1" &
+    installer_pid=$!
+    drive wait-sheet 30000
+}
+
+# The installer's process ends by itself once its sheet has gone.
+expect_installer_ended() {
+    local waited=0
+    while kill -0 "$installer_pid" 2>/dev/null; do
+        [ $waited -lt 20 ] || fail "the installer is still running after the sheet closed"
+        sleep 1
+        waited=$((waited + 1))
+    done
+    wait "$installer_pid" || true
+    installer_pid=
+}
+
+expect_no_help() { # no page shows a Help button, enabled or not
+    [[ $(drive dump) == *$'\nhelp: Button hidden '* ]] || fail "a Help button is visible"
+}
+
+# Every shortcut file under the two Start menus.
+shortcuts() {
+    find "$user_menu" "$common_menu" -name '*.lnk' | LC_ALL=C sort
+}
+
+expect_nothing_installed() {
+    [ ! -e "$drive_c/Program Files/Quendo" ] || fail "the destination folder was made"
+    expect "shortcuts after $1" "$shortcuts_before" "$(shortcuts)"
+    expect "uninstall records after $1" "" "$(find "$drive_c" "$WINEPREFIX/cdrom" -name UinstInf.ini)"
+}
+
+# A log with each run of paths between its header line and the next header or closing line
+# in byte order: the order of the archive's entries is the builder's business, not the
+# wizard's.
+sorted_blocks() {
+    local line run=()
+    while IFS= read -r line; do
+        if [[ $line == *: || $line == インストール終了 || $line == エラー発生 ]]; then
+            if [ ${#run[@]} -gt 0 ]; then printf '%s\n' "${run[@]}" | LC_ALL=C sort; fi
+            run=()
+            echo "$line"
+        else
+            run+=("$line")
+        fi
+    done
+    if [ ${#run[@]} -gt 0 ]; then printf '%s\n' "${run[@]}" | LC_ALL=C sort; fi
+}
+
+# From the welcome page to the confirmation page, with the default folder or the given one.
+walk_to_confirmation() { # [folder]
+    drive press next \; click 1012 \; wait-state "page 2 of 5: back next cancel" \; press next \
+        \; wait-state "page 3 of 5: back next cancel"
+    [ -z "${1:-}" ] || drive set-text 1013 "$1"
+    drive press next \; wait-state "page 4 of 5: back finish cancel"
+}
+
+# Presses "インストール" and waits for the end message. While it is shown the installation has
+# not been declared ended: Finish ("完了") and Cancel are still disabled, and Back and Next are
+# never offered on this page.
+install_until_end_box() {
+    drive press finish \; wait-box 60000 \; wait-state "page 5 of 5: none"
+    expect "Finish on the status page" "完了" "$(drive text-sheet 0x3025)"
+    expect_no_help
+}
+
+# ---- Cases ----
+
+case_pages() {
+    start_installer QuendoDemoSetup.exe
+    expect "welcome page" "page 1 of 5: next cancel" "$(drive state)"
+    expect_no_help
+
+    drive press next \; wait-state "page 2 of 5: back cancel"
+    expect_no_help
+    expect "licence entry: 同意しない" "checked enabled" "$(drive check-state 1011)"
+    expect "licence entry: 同意する" "unchecked enabled" "$(drive check-state 1012)"
+    drive click 1012 \; wait-state "page 2 of 5: back next cancel"
+    drive click 1011 \; wait-state "page 2 of 5: back cancel"
+    drive click 1012 \; wait-state "page 2 of 5: back next cancel"
+
+    drive press next \; wait-state "page 3 of 5: back next cancel"
+    expect_no_help
+    expect "default folder" "$default_folder" "$(drive text 1013)"
+
+    # Back from the directory page, and from the confirmation page, after "同意する" was chosen:
+    # the licence page is again not agreed.
+    drive press back \; wait-state "page 2 of 5: back cancel"
+    expect "licence after Back: 同意しない" "checked enabled" "$(drive check-state 1011)"
+    expect "licence after Back: 同意する" "unchecked enabled" "$(drive check-state 1012)"
+    drive click 1012 \; wait-state "page 2 of 5: back next cancel" \; press next \
+        \; wait-state "page 3 of 5: back next cancel"
+
+    # Next with an empty folder stays on the directory page, which still offers the same.
+    drive set-text 1013 "" \; press next
+    expect "Next with an empty folder" "page 3 of 5: back next cancel" "$(drive state)"
+    expect "folder after a refused Next" "" "$(drive text 1013)"
+
+    drive set-text 1013 "$default_folder" \; press next \; wait-state "page 4 of 5: back finish cancel"
+    expect_no_help
+    expect "Finish on the confirmation page" "インストール" "$(drive text-sheet 0x3025)"
+    expect "start-up box on entry" "unchecked enabled" "$(drive check-state 1015)"
+    expect "all-users box on entry" "unchecked disabled" "$(drive check-state 1016)"
+
+    drive press back \; wait-state "page 3 of 5: back next cancel" \; press back \
+        \; wait-state "page 2 of 5: back cancel"
+    expect "licence after Back twice: 同意しない" "checked enabled" "$(drive check-state 1011)"
+    drive press back \; wait-state "page 1 of 5: next cancel"
+
+    drive press cancel \; wait-gone 10000
+    expect_installer_ended
+}
+
+# install_case <start-up box 0|1> <all-users box 0|1> <program menu> <start-up folder or "">
+# The choices decide where the shortcuts go: the two program-menu shortcuts in the group
+# "Quendo" of the given menu, and the start-up shortcut, when asked for, in the given folder.
+install_case() {
+    local startup=$1 all_users=$2 menu=$3 startup_folder=$4
+    local group="$menu\\Quendo"
+    local links=("$group\\Quendo.lnk" "$group\\アンインストール.lnk")
+    local targets=("$default_folder\\Quendo.exe" "$default_folder\\Purgo.exe")
+    local records=("$default_folder" "$group" "$group")
+    if [ -n "$startup_folder" ]; then
+        links+=("$startup_folder\\Quendo.lnk")
+        targets+=("$default_folder\\Quendo.exe")
+        records+=("$startup_folder\\Quendo.lnk")
+    fi
+
+    start_installer QuendoDemoSetup.exe
+    walk_to_confirmation
+    local boxes="unchecked enabled"$'\n'"unchecked disabled"
+    if [ "$startup" = 1 ]; then
+        drive click 1015
+        boxes="checked enabled"$'\n'"unchecked enabled"
+    fi
+    if [ "$all_users" = 1 ]; then
+        drive click 1016
+        boxes="checked enabled"$'\n'"checked enabled"
+    fi
+    expect "check boxes" "$boxes" "$(drive check-state 1015 \; check-state 1016)"
+
+    install_until_end_box
+    local log
+    log=$(drive text 1010)
+    expect "end message" "box: \"QuendoDemoSetup\" \"インストールが完了しました。\"" \
+        "$(drive close-boxes)"
+
+    local expected="CreateDirectory:
+$default_folder
+Divide:"
+    local file
+    for file in "$payload"/*; do
+        expected+=$'\n'"$default_folder\\$(basename "$file")"
+    done
+    expected+=$'\n'"CreateDirectory:"$'\n'"$group"$'\n'"CreateShortCut:"
+    for file in "${links[@]}"; do
+        expected+=$'\n'"$file"
+    done
+    expected+=$'\n'"インストール終了"
+    expect "log" "$(sorted_blocks <<<"$expected")" "$(sorted_blocks <<<"$log")"
+
+    drive wait-state "page 5 of 5: finish"
+    drive press finish \; wait-gone 10000
+    expect_installer_ended
+
+    for file in "$payload"/*; do
+        cmp "$file" "$drive_c/Program Files/Quendo/$(basename "$file")" ||
+            fail "installed $(basename "$file") differs from the payload's"
+    done
+    local made=()
+    for file in "${links[@]}"; do
+        made+=("$(unix_path "$file")")
+    done
+    expect "shortcuts made" "$(printf '%s\n' "$shortcuts_before" "${made[@]}" | sed '/^$/d' | LC_ALL=C sort)" \
+        "$(shortcuts)"
+    local index
+    for index in "${!links[@]}"; do
+        # A shell link holds its target's local path as an ANSI text.
+        grep -qaF "${targets[$index]}" "$(unix_path "${links[$index]}")" ||
+            fail "${links[$index]} does not lead to ${targets[$index]}"
+    done
+
+    local record
+    record=$(iconv -f CP932 -t UTF-8 "$drive_c/Program Files/Quendo/UinstInf.ini" | tr -d '\r')
+    local expected_record="[Installed]"$'\n'"FileOrFolderCount=${#records[@]}"
+    for index in "${!records[@]}"; do
+        expected_record+=$'\n'"$(printf 'FileOrFolder%03d="%s"' "$index" "${records[$index]}")"
+    done
+    expect "uninstall record" "$expected_record" "$record"
+}
+
+# failure_case <exe> <destination or "">: the run fails, the log ends with "エラー発生", the
+# failure box follows, then Finish is offered and closes; nothing is left installed.
+failure_case() {
+    local exe=$1 destination=$2
+    start_installer "$exe"
+    walk_to_confirmation "$destination"
+    install_until_end_box
+    expect "log's last line" "エラー発生" "$(drive text 1010 | sed '/^$/d' | tail -n 1)"
+    expect "end message" "box: \"${exe%.exe}\" \"インストールに失敗しました。\"" \
+        "$(drive close-boxes)"
+    drive wait-state "page 5 of 5: finish" \; press finish \; wait-gone 10000
+    expect_installer_ended
+    expect_nothing_installed "the failure"
+    expect "files on the CD-ROM drive" "" "$(ls -A "$WINEPREFIX/cdrom")"
+}
+
+case_install-plain() { install_case 0 0 "$user_programs" ""; }
+case_install-startup() { install_case 1 0 "$user_programs" "$user_programs\\StartUp"; }
+case_install-all-users() { install_case 1 1 "$common_programs" "$common_programs\\StartUp"; }
+case_cdrom() { failure_case QuendoDemoSetup.exe 'R:\Quendo'; }
+case_no-payload() { failure_case QuendoSetup.exe ""; }
+
+case_second-instance() {
+    start_installer QuendoDemoSetup.exe
+    drive press next \; wait-state "page 2 of 5: back cancel"
+    # A second wizard would stay until someone closed it; the second start ends by itself, so
+    # the limit only has to be beyond any slow start.
+    local started=$SECONDS rc=0
+    timeout 60 "$top/cmake/wine-run.sh" "$build/QuendoDemoSetup.exe" || rc=$?
+    [ $rc -ne 124 ] || fail "the second instance did not end by itself"
+    echo "second instance ended after about $((SECONDS - started)) s, exit code $rc"
+    expect "wizard sheets" "1" "$(drive sheets)"
+    expect "first wizard after the second start" "page 2 of 5: back cancel" "$(drive state)"
+    drive press cancel \; wait-gone 10000
+    expect_installer_ended
+
+    # Once the first has ended, the next start runs normally.
+    start_installer QuendoDemoSetup.exe
+    drive wait-state "page 1 of 5: next cancel" \; press cancel \; wait-gone 10000
+    expect_installer_ended
+}
+
+case_cancel() {
+    local states=("" "page 1 of 5: next cancel" "page 2 of 5: back next cancel"
+        "page 3 of 5: back next cancel" "page 4 of 5: back finish cancel")
+    local page
+    for page in 1 2 3 4; do
+        start_installer QuendoDemoSetup.exe
+        case $page in
+        2) drive press next \; click 1012 ;;
+        3) drive press next \; click 1012 \; wait-state "${states[2]}" \; press next ;;
+        4) walk_to_confirmation && drive click 1015 \; click 1016 ;;
+        esac
+        drive wait-state "${states[$page]}" \; press cancel \; wait-gone 10000
+        expect_installer_ended
+        expect_nothing_installed "Cancel on page $page"
+    done
+}
+
+shortcuts_before=$(shortcuts)
+declare -F "case_$case_name" >/dev/null || fail "unknown case $case_name"
+"case_$case_name"
+passed=1
+echo "passed: $case_name"
