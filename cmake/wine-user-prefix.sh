@@ -15,6 +15,7 @@ desktop=${3:-}
 "$here/wine-prefix.sh" "$base"
 WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
 rm -rf "$prefix"
+mkdir -p "$(dirname "$prefix")"
 cp -a "$base" "$prefix"
 rm -f "$prefix/.quendo-ready"
 # The CD-ROM drive R: is a link to a folder of the prefix it was made in; point the copy's at
