@@ -21,6 +21,13 @@ rm -f "$prefix/.quendo-ready"
 # The CD-ROM drive R: is a link to a folder of the prefix it was made in; point the copy's at
 # its own folder, so that what lands there can be seen.
 ln -sfn "$prefix/cdrom" "$prefix/dosdevices/r:"
+# The test prefix may hold what the unit tests' runs of the engine left in the installer's
+# standard places; the copy starts as a prefix where the installer has never run.
+for menu in "$prefix"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu \
+    "$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu"; do
+    rm -rf "$menu/Programs/Quendo" "$menu/Programs/StartUp/Quendo.lnk"
+done
+rm -rf "$prefix/drive_c/Program Files/Quendo"
 
 export WINEPREFIX=$prefix WINEDEBUG=-all LC_ALL=ja_JP.UTF-8
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}

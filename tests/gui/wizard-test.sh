@@ -55,12 +55,6 @@ payload=$build/demo-payload
 user_menu=$drive_c/users/$user/AppData/Roaming/Microsoft/Windows/Start\ Menu
 common_menu=$drive_c/ProgramData/Microsoft/Windows/Start\ Menu
 
-# The prefix is a copy of the unit tests' prefix, which may hold what their runs of the engine
-# left in the standard places. Start every case from a prefix where the installer has never run.
-rm -rf "$drive_c/Program Files/Quendo" \
-    "$user_menu/Programs/Quendo" "$user_menu/Programs/StartUp/Quendo.lnk" \
-    "$common_menu/Programs/Quendo" "$common_menu/Programs/StartUp/Quendo.lnk"
-
 # ---- Helpers ----
 
 fail() {
