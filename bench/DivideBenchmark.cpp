@@ -6,6 +6,7 @@
 // of the given folder into another fresh folder with CopyFileA; the order of the two alternates
 // from run to run, so neither always meets the other's dirty pages. Both outputs are removed
 // after each run, untimed. Notes are off: the split alone is measured.
+#include "bench/BenchClock.h"
 #include "fileops/CFileOperator.h"
 
 #include <windows.h>
@@ -17,14 +18,6 @@
 #include <vector>
 
 namespace {
-
-double Seconds() {
-    LARGE_INTEGER frequency;
-    LARGE_INTEGER now;
-    ::QueryPerformanceFrequency(&frequency);
-    ::QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 // User and kernel time of this process: steadier than the clock when other work shares the
 // machine, and under Wine it includes the system calls that do the copying.

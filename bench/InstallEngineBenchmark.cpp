@@ -5,6 +5,7 @@
 //
 // Usage: InstallEngineBenchmark <installer.exe> <destination folder>
 // Prints: seconds, notes, peak working set in MiB. Exit code 1 when the installation fails.
+#include "bench/BenchClock.h"
 #include "engine/CInstallEngine.h"
 #include "engine/InstallNotify.h"
 #include "engine/ShortcutSpec.h"
@@ -28,14 +29,6 @@ LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         return 0;
     }
     return ::DefWindowProcA(window, message, wParam, lParam);
-}
-
-double Seconds() {
-    LARGE_INTEGER frequency;
-    LARGE_INTEGER now;
-    ::QueryPerformanceFrequency(&frequency);
-    ::QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
 } // namespace

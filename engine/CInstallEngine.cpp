@@ -166,29 +166,29 @@ bool CInstallEngine::AddShortcut(int kind, const char* group, const char* linkNa
         !IsValidPath(target, kPathLimit))
         return Fail(kErrorParameter);
     try {
-        ShortcutSpec spec;
-        spec.kind = kind;
-        spec.group = group;
-        spec.linkName = linkName;
+        ShortcutSpec shortcut;
+        shortcut.kind = kind;
+        shortcut.group = group;
+        shortcut.linkName = linkName;
         // Any ".lnk" counts, in any letter case and anywhere in the name (Notes.lnk.txt).
-        if (MbsFindText(MbsLower(spec.linkName), ".lnk") == std::string::npos)
-            spec.linkName += ".lnk";
+        if (MbsFindText(MbsLower(shortcut.linkName), ".lnk") == std::string::npos)
+            shortcut.linkName += ".lnk";
         // A drive letter and colon make a target absolute. ':' cannot be the trail byte of a
         // double-byte character, so the second byte is the second character whenever it is ':'.
         if (std::strlen(target) >= 2 && target[1] == ':') {
-            spec.target = target;
+            shortcut.target = target;
         } else {
             if (destinationPath_.empty())
                 return Fail(kErrorParameter);
-            spec.target = destinationPath_;
-            AddBackslash(spec.target);
-            spec.target += target;
+            shortcut.target = destinationPath_;
+            AddBackslash(shortcut.target);
+            shortcut.target += target;
             // The joined target must fit MAX_PATH like every path given to the engine: a
             // shortcut to a cut-off path would open the wrong file or none.
-            if (spec.target.size() >= kPathLimit)
+            if (shortcut.target.size() >= kPathLimit)
                 return Fail(kErrorParameter);
         }
-        shortcuts_.push_back(std::move(spec));
+        shortcuts_.push_back(std::move(shortcut));
     } catch (const std::bad_alloc&) {
         return Fail(kErrorMemory);
     }
