@@ -345,21 +345,21 @@ bool CInstallEngine::CopySource() {
 }
 
 bool CInstallEngine::CreateShortcuts() {
-    for (const ShortcutSpec& spec : shortcuts_) {
+    for (const ShortcutSpec& shortcut : shortcuts_) {
         char folder[MAX_PATH] = {};
-        if (!::SHGetSpecialFolderPathA(nullptr, folder, SpecialFolderOf(spec.kind), FALSE))
+        if (!::SHGetSpecialFolderPathA(nullptr, folder, SpecialFolderOf(shortcut.kind), FALSE))
             return Fail(kErrorShortcut);
         // The group folder (program menu only) and the shortcut file. Both are checked before
         // anything is made: a path that does not fit MAX_PATH fails the step, never cut off.
         std::string group;
         std::string path(folder);
-        if (IsProgramGroupKind(spec.kind)) {
+        if (IsProgramGroupKind(shortcut.kind)) {
             AddBackslash(path);
-            path += spec.group;
+            path += shortcut.group;
             group = path;
         }
         AddBackslash(path);
-        path += spec.linkName;
+        path += shortcut.linkName;
         if (group.size() >= kPathLimit || path.size() >= kPathLimit)
             return Fail(kErrorShortcut);
 
@@ -367,11 +367,11 @@ bool CInstallEngine::CreateShortcuts() {
         if (!group.empty())
             fileOperator_.CreateDirectory(group.c_str());
         fileOperator_.Notify("CreateShortCut", path.c_str());
-        if (!CreateShellLink(spec.target.c_str(), path.c_str()))
+        if (!CreateShellLink(shortcut.target.c_str(), path.c_str()))
             return Fail(kErrorShortcut);
         filesWritten_.push_back(path);
         // A group folder is recorded once for each shortcut placed in it.
-        installedItems_.push_back(IsProgramGroupKind(spec.kind) ? group : path);
+        installedItems_.push_back(IsProgramGroupKind(shortcut.kind) ? group : path);
     }
     return true;
 }
