@@ -12,23 +12,14 @@ export QUENDO_FUZZ_SECONDS=${QUENDO_FUZZ_SECONDS:-60}
 "$top/scripts/build.sh" "$root"
 
 # Wine needs an X display for windows; start a private Xvfb when there is none.
-xvfb_pid=
+# shellcheck source=cmake/private-display.sh
+source "$top/cmake/private-display.sh"
 cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    private_display_stop
     WINEPREFIX="$root/win64/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
 }
 trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-    for n in $(seq 91 120); do
-        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-            Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-            xvfb_pid=$!
-            export DISPLAY=":$n"
-            break
-        fi
-    done
-    sleep 1
-fi
+private_display_start 91
 
 status=0
 echo "== host tests"

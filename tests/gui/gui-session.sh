@@ -11,25 +11,16 @@
 #       Ends the prefix's wineserver (and with it every program still running in it) and the
 #       private Xvfb, if one was started.
 
-gui_session_xvfb=
 gui_session_prefix=
+
+# shellcheck source=cmake/private-display.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../cmake/private-display.sh"
 
 gui_session_start() {
     local build=$1 prefix=$2 desktop=${3:-}
     local top
     top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-    if [ -z "${DISPLAY:-}" ]; then
-        local n
-        for n in $(seq 140 170); do
-            if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-                Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-                gui_session_xvfb=$!
-                export DISPLAY=":$n"
-                break
-            fi
-        done
-        sleep 1
-    fi
+    private_display_start 140
 
     # A copy of the prefix the unit tests use, so that nothing here disturbs them: made once
     # per build (about 8 s), copied in about 2 s.
@@ -48,7 +39,5 @@ gui_session_end() {
         # find the old one still answering.
         WINEPREFIX=$gui_session_prefix /usr/lib/wine/wineserver -w 2>/dev/null || true
     fi
-    if [ -n "$gui_session_xvfb" ]; then
-        kill "$gui_session_xvfb" 2>/dev/null || true
-    fi
+    private_display_stop
 }
