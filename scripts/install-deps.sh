@@ -6,10 +6,23 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev
     googletest libgtest-dev libbenchmark-dev zlib1g-dev libcli11-dev
-    g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64
+    g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 wine32:i386
     xvfb xauth x11-apps imagemagick fonts-ipafont-gothic locales python3
-    xz-utils gzip time
+    xz-utils gzip time osslsigncode openssl
 )
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# The installer that ships is the i686 one; its tests run under Wine's 32-bit loader, which
+# comes from the i386 architecture.
+added_architecture=
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    echo "Adding the i386 architecture"
+    as_root dpkg --add-architecture i386
+    added_architecture=yes
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -18,20 +31,24 @@ for package in "${packages[@]}"; do
     fi
 done
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
+if [ ${#missing[@]} -gt 0 ] || [ -n "$added_architecture" ]; then
+    as_root apt-get update -qq
+fi
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
-    as_root apt-get update -qq
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
         "${missing[@]}" >/dev/null
 fi
 
 # Wine maps Japanese file names and arguments through the host's locale, so ja_JP.UTF-8 must
-# exist as a Unix locale, not only as Wine's code page.
+# exist as a Unix locale, not only as Wine's code page. It is listed in /etc/locale.gen and made
+# by locale-gen: a locale made by localedef alone is wiped by the next package install that
+# triggers the locales package (installing wine32:i386 did that).
+if ! grep -Eq '^ja_JP\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    echo "Adding ja_JP.UTF-8 to /etc/locale.gen"
+    echo 'ja_JP.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+fi
 if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
     echo "Generating the ja_JP.UTF-8 locale"
-    as_root localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8
+    as_root locale-gen >/dev/null
 fi
