@@ -8,3 +8,55 @@ function(quendo_check_no_separator target)
         COMMAND ${QUENDO_SEPARATOR_CHECK} $<TARGET_FILE:${target}>
         VERBATIM)
 endfunction()
+
+# Registers a GoogleTest program as one test per test suite rather than one per test. Used where
+# every process start is expensive (the i686 build, whose programs run under an emulator on some
+# machines): about forty processes instead of four hundred. The suites are read from the
+# program's sources, so a new TEST, TEST_F or TEST_P is picked up when its file changes; a
+# filter that selects no test fails instead of passing silently.
+set(QUENDO_FOCUS_SUITES WizardTest)
+
+function(quendo_add_gtest_suites target timeout)
+    get_target_property(sources ${target} SOURCES)
+    set(suites)
+    foreach(source ${sources})
+        if(NOT source MATCHES "\\.cpp$")
+            continue()
+        endif()
+        get_filename_component(source ${source} ABSOLUTE BASE_DIR ${CMAKE_SOURCE_DIR})
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+        file(STRINGS ${source} lines REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\([A-Za-z0-9_]+,")
+        foreach(line ${lines})
+            string(REGEX REPLACE "^[A-Z_]+\\(([A-Za-z0-9_]+),.*" "\\1" suite "${line}")
+            list(APPEND suites ${suite})
+        endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES suites)
+    foreach(suite ${suites})
+        # Parameterised suites are named Prefix/Suite.Test/Index.
+        add_test(NAME ${target}.${suite}
+            COMMAND ${target} --gtest_filter=${suite}.*:*/${suite}.*)
+        set_tests_properties(${target}.${suite} PROPERTIES
+            ENVIRONMENT "QUENDO_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT ${timeout}
+            FAIL_REGULAR_EXPRESSION "Running 0 tests")
+        # These suites check which control has the keyboard focus. Under Wine a thread keeps
+        # its focus only while its window is X's active window, which a window of any test
+        # running beside it can take (seen: GetFocus() NULL in the licence page's test, only
+        # when other suites showed windows at the same time). They run alone.
+        if(suite IN_LIST QUENDO_FOCUS_SUITES)
+            set_tests_properties(${target}.${suite} PROPERTIES RUN_SERIAL TRUE)
+        endif()
+    endforeach()
+endfunction()
+
+# Registers the tests of a GoogleTest program under Wine: one test per test in the x86_64 build,
+# one per suite in the i686 build (see quendo_add_gtest_suites).
+function(quendo_add_wine_gtests target timeout)
+    if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+            NO_PRETTY_VALUES
+            PROPERTIES ENVIRONMENT "QUENDO_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT ${timeout})
+    else()
+        quendo_add_gtest_suites(${target} 1200)
+    endif()
+endfunction()

@@ -1,10 +1,16 @@
 # The Windows configuration: the installer, its class-library layer and every subsystem, the
-# tests that run under wine64, and the demo application.
+# tests that run under Wine (wine64 for x86_64, the 32-bit loader for i686), and the demo
+# application.
 enable_language(RC)
 
 add_compile_definitions(WINVER=0x0601 _WIN32_WINNT=0x0601 _WIN32_IE=0x0800 STRICT)
 # Link the run-time statically so the installer needs no DLL of the toolchain beside it.
 add_link_options(-static -static-libgcc -static-libstdc++)
+# Reproducible images: the linker would stamp each image with the time of the link, so two
+# builds of the same sources would differ in the PE header (and in the checksum of a signature).
+# Paths of the build folder must not reach the images either.
+add_link_options(-Wl,--no-insert-timestamp)
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
 
 set(QUENDO_SUBSYSTEMS app engine fileops params pages winlib)
 set(quendo_win_sources)
@@ -56,15 +62,13 @@ if(BUILD_TESTING)
     add_executable(win_tests ${win_test_sources})
     target_link_libraries(win_tests PRIVATE quendo_win GTest::gtest GTest::gtest_main)
     target_include_directories(win_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    # Tests that read the project's own files find them here: __FILE__ no longer names the
+    # checkout (-ffile-prefix-map).
+    target_compile_definitions(win_tests PRIVATE QUENDO_SOURCE_DIR="${CMAKE_SOURCE_DIR}/")
     quendo_check_no_separator(win_tests)
-    if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
-        # Each test runs as its own wine64 process in the build's private prefix. The 32-bit
-        # build compiles the same tests but cannot run them here: this kernel runs no 32-bit
-        # programs.
-        gtest_discover_tests(win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-            NO_PRETTY_VALUES
-            PROPERTIES ENVIRONMENT "QUENDO_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 300)
-    endif()
+    # Each test (x86_64) or test suite (i686) runs as its own Wine process in the build's
+    # private prefix: under wine64, or under Wine's 32-bit loader (cmake/wine-run.sh chooses).
+    quendo_add_wine_gtests(win_tests 300)
 endif()
 
 file(GLOB quendo_win_extra CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/*/CMakeLists.win.cmake

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs a Windows program under wine64 in the build folder's private prefix.
+# Runs a Windows program under Wine in the build folder's private prefix: an i686 program under
+# Wine's 32-bit loader, anything else under wine64.
 #
 # The prefix is made on first use: Japanese ANSI code page (LC_ALL), no Mono/Gecko prompts, no
 # mirroring of Start-menu entries into the host's desktop menus, and drive R: declared as a
@@ -25,4 +26,4 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=
         /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1 9>&- || true
     fi
 ) 9>"$WINEPREFIX.server.lock"
-exec /usr/lib/wine/wine64 "$@"
+exec "$("$here/wine-loader.sh" "${1:-}")" "$@"

@@ -51,9 +51,5 @@ if(BUILD_TESTING)
     target_link_libraries(demo_tests PRIVATE GTest::gtest GTest::gtest_main user32 kernel32)
     add_dependencies(demo_tests demo_payload)
     quendo_check_no_separator(demo_tests)
-    if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
-        gtest_discover_tests(demo_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-            NO_PRETTY_VALUES
-            PROPERTIES ENVIRONMENT "QUENDO_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 120)
-    endif()
+    quendo_add_wine_gtests(demo_tests 120)
 endif()

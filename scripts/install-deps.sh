@@ -52,3 +52,7 @@ if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
     echo "Generating the ja_JP.UTF-8 locale"
     as_root locale-gen >/dev/null
 fi
+
+# Wine's 32-bit loader must be able to run: natively, or through an emulator on kernels that
+# run no i386 programs.
+"$(dirname "${BASH_SOURCE[0]}")/i386-support.sh"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs every test: the host tests of the platform-free code, the Windows tests under wine64
-# (with a virtual display when there is none), the fuzzers for a bounded time, and the static
-# checks of the 32-bit build. Installs what is missing first.
+# Runs every test: the host tests of the platform-free code, the Windows tests of both
+# architectures under Wine (x86_64 under wine64, i686 under the 32-bit loader) with a virtual
+# display when there is none, the fuzzers for a bounded time, the static checks of the stubs and
+# the check that a second build gives the same stubs. Installs what is missing first.
 # Usage: scripts/test.sh [build-root]   (default: ./build)
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -9,6 +10,17 @@ root=${1:-$top/build}
 export QUENDO_FUZZ_SECONDS=${QUENDO_FUZZ_SECONDS:-60}
 
 "$top/scripts/install-deps.sh"
+
+# What the set-up made can be undone behind its back: a package install that triggers the
+# locales package drops a locale that was not listed in /etc/locale.gen, and a reboot drops the
+# registration that lets an emulator run i386 programs. Both are checked where the tests start.
+if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+    echo "error: the ja_JP.UTF-8 locale is missing: Wine could not map Japanese file names." >&2
+    echo "       Add 'ja_JP.UTF-8 UTF-8' to /etc/locale.gen and run locale-gen." >&2
+    exit 1
+fi
+"$top/scripts/i386-support.sh"
+
 "$top/scripts/build.sh" "$root"
 
 # Wine needs an X display for windows; start a private Xvfb when there is none.
@@ -16,7 +28,9 @@ export QUENDO_FUZZ_SECONDS=${QUENDO_FUZZ_SECONDS:-60}
 source "$top/cmake/private-display.sh"
 cleanup() {
     private_display_stop
-    WINEPREFIX="$root/win64/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+    for name in win64 win32; do
+        WINEPREFIX="$root/$name/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+    done
 }
 trap cleanup EXIT
 private_display_start 91
@@ -24,10 +38,12 @@ private_display_start 91
 status=0
 echo "== host tests"
 ctest --test-dir "$root/host" --output-on-failure -j "$(nproc)" || status=1
-echo "== Windows tests under wine64"
+echo "== Windows tests, x86_64, under wine64"
 ctest --test-dir "$root/win64" --output-on-failure -j "$(nproc)" || status=1
-echo "== 32-bit build checks"
-ctest --test-dir "$root/win32" --output-on-failure -L static || status=1
+echo "== Windows tests, i686, under Wine's 32-bit loader"
+ctest --test-dir "$root/win32" --output-on-failure -j "$(nproc)" || status=1
+echo "== reproducible stubs"
+"$top/scripts/check-reproducible.sh" "$root" || status=1
 if [ -x "$top/scripts/fuzz.sh" ]; then
     echo "== fuzzing (${QUENDO_FUZZ_SECONDS} s per target)"
     "$top/scripts/fuzz.sh" "$root/fuzz" || status=1

@@ -8,11 +8,11 @@ add_executable(StatusLogBenchmark ${CMAKE_SOURCE_DIR}/tests/gui/StatusLogBenchma
     ${CMAKE_SOURCE_DIR}/tests/win/WinTests.rc)
 target_link_libraries(StatusLogBenchmark PRIVATE quendo_win)
 
-# End-to-end tests of the real installers under wine64, driven by WizardDriver (cases in
-# wizard-test.sh). Each case has a prefix and a wineserver of its own and shows windows, so the
+# End-to-end tests of the real installers under Wine, driven by WizardDriver of the same
+# architecture (cases in wizard-test.sh). Each case has a prefix and a wineserver of its own and shows windows, so the
 # cases run one at a time and alone. They need QuendoDemoSetup.exe, which Builder.DemoInstaller
 # makes.
-if(BUILD_TESTING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+if(BUILD_TESTING)
     foreach(case pages install-plain install-startup install-all-users cdrom no-payload
             second-instance cancel)
         add_test(NAME Gui.${case}

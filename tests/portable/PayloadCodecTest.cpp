@@ -573,8 +573,7 @@ TEST(PayloadEncode, OutOfRangeBlockSizesBecomeValid) {
 TEST(PayloadEncode, RealFilesRoundTrip) {
     // The project's own sources decode back to themselves through a payload file, with
     // 1024-byte blocks and with the extremes.
-    const std::string self = __FILE__;
-    const std::string root = self.substr(0, self.rfind("tests")); // this file's checkout
+    const std::string root = QUENDO_SOURCE_DIR; // this file's checkout, with its slash
     const char* names[] = {"fileops/PayloadCodec.cpp", "fileops/TextHelpers.cpp",
                            "tests/portable/PayloadCodecTest.cpp", "CMakeLists.txt"};
     for (const char* name : names) {

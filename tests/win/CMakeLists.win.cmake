@@ -1,2 +1,4 @@
 # The Windows tests carry the wizard's dialog templates, picture and common-controls manifest.
-target_sources(win_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/win/WinTests.rc)
+if(TARGET win_tests)
+    target_sources(win_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/win/WinTests.rc)
+endif()

@@ -5,18 +5,16 @@ set(cli11_include ${CMAKE_BINARY_DIR}/cli11-include)
 file(MAKE_DIRECTORY ${cli11_include})
 file(CREATE_LINK /usr/include/CLI ${cli11_include}/CLI SYMBOLIC)
 include(${CMAKE_SOURCE_DIR}/tools/builder/BuilderTargets.cmake)
-if(BUILD_TESTING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
-    # Under wine64, so that the Windows name conversion (WideCharToMultiByte) is tested too.
-    gtest_discover_tests(builder_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-        NO_PRETTY_VALUES
-        PROPERTIES ENVIRONMENT "QUENDO_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 300)
+if(BUILD_TESTING)
+    # Under Wine, so that the Windows name conversion (WideCharToMultiByte) is tested too, and the
+    # installer's decoder of each architecture reads what the builder wrote.
+    quendo_add_wine_gtests(builder_tests 300)
 endif()
 
-# The demo installer, built by the Windows tool under wine64 from the real stub and the demo
+# The demo installer, built by the Windows tool under Wine from the real stub and the demo
 # payload: the command line, the wide-argument path and the stub checks against the real
 # QuendoSetup.exe. Wine sees the build machine's files on drive Z:.
-if(BUILD_TESTING AND TARGET QuendoSetup AND TARGET demo_payload
-   AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+if(BUILD_TESTING AND TARGET QuendoSetup AND TARGET demo_payload)
     add_test(NAME Builder.DemoInstaller
         COMMAND quendo-builder --stub Z:$<TARGET_FILE:QuendoSetup>
                 --folder Z:${QUENDO_DEMO_PAYLOAD} --output Z:${CMAKE_BINARY_DIR}/QuendoDemoSetup.exe)
