@@ -18,6 +18,10 @@ InstallSettings& CInstallerApp::Settings() {
     return static_cast<CInstallerApp*>(GetApplication())->installSettings;
 }
 
+const CRunningImage& CInstallerApp::RunningImage() {
+    return static_cast<CInstallerApp*>(GetApplication())->runningImage;
+}
+
 BOOL CInstallerApp::InitInstance() {
     // Without a namespace prefix the name lives in the session's namespace, where a second
     // installer of the same session finds it. A mutex that cannot be made leaves a null handle,
@@ -27,6 +31,10 @@ BOOL CInstallerApp::InitInstance() {
         instanceMutex.Reset();
         return FALSE;
     }
+
+    // Held until the process ends, so that the file that is installed from is the one that
+    // runs. Should it fail, the source is the command line's, as the status page finds it.
+    runningImage.Open();
 
     // The pages use only the system's own controls; registering the common controls makes
     // sure that the version-6 classes of the manifest are in place before the sheet exists.

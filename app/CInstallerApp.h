@@ -2,6 +2,7 @@
 // that the pages hand to the install worker.
 #pragma once
 
+#include "app/CRunningImage.h"
 #include "app/InstallSettings.h"
 #include "winlib/CApplication.h"
 #include "winlib/CWorkerThread.h"
@@ -20,9 +21,12 @@ public:
 
     // The current application's settings; a CInstallerApp must exist.
     static InstallSettings& Settings();
+    // The running executable's own file, held open from InitInstance on; the same conditions.
+    static const CRunningImage& RunningImage();
 
     InstallSettings installSettings;
     UniqueKernelHandle instanceMutex;
+    CRunningImage runningImage;
 
 private:
     CWorkerThread::Procedure installWorker_;

@@ -6,3 +6,7 @@ quendo_check_no_separator(DivideBenchmark)
 add_executable(InstallEngineBenchmark ${CMAKE_CURRENT_LIST_DIR}/InstallEngineBenchmark.cpp)
 target_link_libraries(InstallEngineBenchmark PRIVATE quendo_win psapi)
 quendo_check_no_separator(InstallEngineBenchmark)
+
+add_executable(ChecksumBenchmark ${CMAKE_CURRENT_LIST_DIR}/ChecksumBenchmark.cpp)
+target_link_libraries(ChecksumBenchmark PRIVATE quendo_portable)
+quendo_check_no_separator(ChecksumBenchmark)

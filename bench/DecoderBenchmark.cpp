@@ -2,6 +2,7 @@
 // same corpus of real files: the cross toolchain's import libraries and headers. Each figure is
 // bytes of decoded output per second of CPU time: the machine is shared, and CPU time is the
 // steadier measure of single-threaded work there.
+#include "fileops/CPayloadChecksum.h"
 #include "fileops/PayloadCodec.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -210,6 +212,54 @@ void BM_Memcpy(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * output.size());
 }
 
+// The integrity record's checksum over the container alone (zlib's CRC-32 here, the system's in
+// the installer). Bytes are those of the decoded output, as for the decoder, so the figures
+// compare directly.
+void BM_PayloadChecksum(benchmark::State& state) {
+    const Fixture& fixture = GetFixture();
+    const std::size_t start = 0x50000 + kSeparatorSize;
+    std::uint32_t crc = 0;
+    for (auto _ : state) {
+        CPayloadChecksum checksum;
+        checksum.Update(fixture.payload.data() + start, fixture.payload.size() - start);
+        crc = checksum.Finish();
+        benchmark::DoNotOptimize(crc);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * fixture.corpus.size());
+}
+
+// Checksum, then decode: what the installer does with a record. arg 1: the checksum on a second
+// thread while the decode runs (CPU time then counts both threads; see real_time).
+void BM_PayloadDecodeVerified(benchmark::State& state) {
+    const Fixture& fixture = GetFixture();
+    const bool concurrent = state.range(0) != 0;
+    const std::size_t start = 0x50000 + kSeparatorSize;
+    Bytes output(fixture.corpus.size());
+    for (auto _ : state) {
+        std::uint32_t crc = 0;
+        auto check = [&] {
+            CPayloadChecksum checksum;
+            checksum.Update(fixture.payload.data() + start, fixture.payload.size() - start);
+            crc = checksum.Finish();
+        };
+        std::thread checker;
+        if (concurrent)
+            checker = std::thread(check);
+        else
+            check();
+        MemorySource source(fixture.payload);
+        BufferSink sink(output);
+        if (DecodePayload(source, sink) != PayloadStatus::Decoded || sink.Fill() != output.size())
+            state.SkipWithError("payload did not decode");
+        if (checker.joinable())
+            checker.join();
+        benchmark::DoNotOptimize(crc);
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * output.size());
+}
+
 // Not a target, for the record: how long the builder spends encoding.
 void BM_PayloadEncode(benchmark::State& state) {
     const Fixture& fixture = GetFixture();
@@ -221,6 +271,8 @@ void BM_PayloadEncode(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PayloadDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PayloadChecksum)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PayloadDecodeVerified)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibInflateWindowed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);

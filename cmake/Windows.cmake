@@ -26,7 +26,7 @@ list(REMOVE_ITEM quendo_win_sources ${CMAKE_SOURCE_DIR}/app/WinMain.cpp)
 
 add_library(quendo_win STATIC ${quendo_win_sources})
 target_link_libraries(quendo_win PUBLIC quendo_portable
-    shell32 shlwapi ole32 uuid comctl32 comdlg32 gdi32 user32 kernel32)
+    shell32 shlwapi ole32 uuid comctl32 comdlg32 gdi32 user32 advapi32 kernel32)
 
 # The installer stub. File alignment 4096 makes the end of its image a 4096-byte boundary, where
 # the builder appends the payload.

@@ -26,7 +26,7 @@ while read -r _ _ len _ _ off _; do
 done < <("$objdump" -h "$exe" | grep -E '^ *[0-9]+ ' | grep -v ' 00000000  2\*\*')
 [ "$end" -eq "$size" ] || fail "image ends at $end but the file is $size bytes"
 
-allowed='^(kernel32|user32|gdi32|shell32|shlwapi|ole32|oleaut32|comctl32|comdlg32|advapi32|msvcrt)\.dll$'
+allowed='^(kernel32|ntdll|user32|gdi32|shell32|shlwapi|ole32|oleaut32|comctl32|comdlg32|advapi32|msvcrt)\.dll$'
 while read -r dll; do
     echo "$dll" | tr 'A-Z' 'a-z' | grep -Eq "$allowed" || fail "imports $dll"
 done < <(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p')

@@ -3,12 +3,12 @@
 #include "engine/EngineErrorText.h"
 #include "engine/InstallNotify.h"
 #include "fileops/CPayloadDecoder.h"
+#include "fileops/CPrivateTempFolder.h"
 #include "fileops/CreateShellLink.h"
 #include "fileops/TextHelpers.h"
 #include "params/CParamFile.h"
 // SHGetSpecialFolderPathA and the CSIDL numbers.
 #include <shlobj.h>
-#include "winlib/ScopeExit.h"
 
 #include <cstring>
 #include <new>
@@ -76,20 +76,6 @@ bool IsGone(const std::string& path) {
         return false;
     const DWORD error = ::GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
-
-// The temporary file for the decoded archive, made (empty) by the system with a unique name.
-bool MakeTemporaryFile(std::string& path) {
-    char folder[MAX_PATH] = {};
-    const DWORD length = ::GetTempPathA(MAX_PATH, folder);
-    // 0 is a failure; a value of MAX_PATH or more is the size the folder's name would need.
-    if (length == 0 || length >= MAX_PATH)
-        return false;
-    char name[MAX_PATH] = {};
-    if (::GetTempFileNameA(folder, "Tmp", 0, name) == 0)
-        return false;
-    path = name;
-    return true;
 }
 
 // The longest error text is 52 bytes in Shift-JIS; with this much room reserved up front,
@@ -284,14 +270,12 @@ bool CInstallEngine::ExtractPayload() {
         return CopySource();
 
     std::string archivePath = sourcePath_;
-    std::string temporaryFile;
-    // The temporary file goes on every way out, success included; it is never recorded.
-    ScopeExit removeTemporaryFile([&temporaryFile] {
-        if (!temporaryFile.empty())
-            ::DeleteFileA(temporaryFile.c_str());
-    });
+    // The temporary file and its folder go on every way out, success included; they are never
+    // recorded.
+    CPrivateTempFolder temporaryFolder;
     if (installType_ == kTypePayload) {
-        if (!MakeTemporaryFile(temporaryFile))
+        std::string temporaryFile;
+        if (!temporaryFolder.Create() || !temporaryFolder.MakeFile("Tmp", temporaryFile))
             return Fail(kErrorDecode);
         // A decoder on the stack: making it cannot fail, so there is no such case to handle.
         CPayloadDecoder decoder;

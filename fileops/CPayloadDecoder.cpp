@@ -1,28 +1,58 @@
 #include "CPayloadDecoder.h"
 
+#include "fileops/CPayloadChecksum.h"
+#include "fileops/CPayloadIntegrityRecord.h"
+#include "fileops/CPeCertificateTable.h"
 #include "fileops/PayloadCodec.h"
 #include "fileops/TextHelpers.h"
 // UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
 #include <shlobj.h>
 #include "winlib/UniqueHandle.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 constexpr std::size_t kPathLimit = 260;
 
+// Reads the file from its start up to a limit: the end of its own content.
 class FileSource : public PayloadSource {
 public:
-    explicit FileSource(HANDLE file) : file_(file) {}
+    FileSource(HANDLE file, std::uint64_t limit) : file_(file), remaining_(limit) {}
     std::size_t Read(unsigned char* buffer, std::size_t size) override {
+        if (size > remaining_)
+            size = static_cast<std::size_t>(remaining_);
         DWORD got = 0;
-        if (!::ReadFile(file_, buffer, static_cast<DWORD>(size), &got, nullptr))
+        if (size == 0 || !::ReadFile(file_, buffer, static_cast<DWORD>(size), &got, nullptr))
             return 0;
+        remaining_ -= got;
         return got;
     }
 
 private:
     HANDLE file_;
+    std::uint64_t remaining_;
 };
+
+// A signed installer carries its certificate table behind the payload; the payload ends where
+// the table begins. Leaves the file position at the start. Any failure to read the headers
+// leaves the whole file as the content, as for an unsigned file.
+std::uint64_t ContentEnd(HANDLE file, bool& recordRequired) {
+    recordRequired = false;
+    LARGE_INTEGER size = {};
+    if (!::GetFileSizeEx(file, &size))
+        return UINT64_MAX;
+    unsigned char headers[CPeCertificateTable::kHeaderBytes];
+    DWORD got = 0;
+    if (!::ReadFile(file, headers, sizeof headers, &got, nullptr))
+        got = 0;
+    ::SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    CPeCertificateTable table;
+    table.Locate(headers, got, static_cast<std::uint64_t>(size.QuadPart));
+    recordRequired = CPayloadIntegrityRecord::IsRequired(headers, got);
+    return table.GetContentEnd();
+}
 
 // Write results are not looked at: a short output is caught when the archive is split, which
 // checks every record against the file's size.
@@ -37,6 +67,63 @@ public:
 private:
     HANDLE file_;
 };
+
+bool ReadAt(HANDLE file, std::uint64_t offset, unsigned char* buffer, std::size_t size) {
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    if (!::SetFilePointerEx(file, position, nullptr, FILE_BEGIN))
+        return false;
+    while (size > 0) {
+        DWORD got = 0;
+        if (!::ReadFile(file, buffer, static_cast<DWORD>(size), &got, nullptr) || got == 0)
+            return false;
+        buffer += got;
+        size -= got;
+    }
+    return true;
+}
+
+enum class Integrity { NoRecord, Sound, Broken };
+
+// Looks for the builder's integrity record at the end of the content. When it is there, the
+// container must stand right behind a separator with the recorded length and checksum, and
+// the content then ends with the container. Leaves the file position at the start.
+Integrity CheckIntegrity(HANDLE file, std::uint64_t& contentEnd) {
+    unsigned char tail[CPayloadIntegrityRecord::kSize];
+    CPayloadIntegrityRecord record;
+    const bool present = contentEnd >= sizeof tail &&
+                         ReadAt(file, contentEnd - sizeof tail, tail, sizeof tail) &&
+                         record.Read(tail, contentEnd);
+    Integrity result = Integrity::NoRecord;
+    if (present) {
+        result = Integrity::Broken;
+        unsigned char separator[kSeparatorSize];
+        unsigned char found[kSeparatorSize];
+        CPayloadDecoder::GetSeparator(separator);
+        const std::uint64_t start = record.GetContainerStart();
+        if (record.IsConsistent() && start >= kSeparatorSize &&
+            ReadAt(file, start - kSeparatorSize, found, sizeof found) &&
+            std::memcmp(found, separator, sizeof separator) == 0) {
+            CPayloadChecksum checksum;
+            unsigned char buffer[65536];
+            std::uint64_t at = start;
+            bool readAll = true;
+            while (readAll && at < record.GetContainerEnd()) {
+                const std::size_t step = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(sizeof buffer, record.GetContainerEnd() - at));
+                readAll = ReadAt(file, at, buffer, step);
+                checksum.Update(buffer, step);
+                at += step;
+            }
+            if (readAll && checksum.Finish() == record.GetChecksum()) {
+                result = Integrity::Sound;
+                contentEnd = record.GetContainerEnd();
+            }
+        }
+    }
+    ::SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    return result;
+}
 
 } // namespace
 
@@ -62,7 +149,14 @@ bool CPayloadDecoder::Decode(const char* sourcePath, const char* outputPath) {
         errorCode_ = kErrorCreateOutput;
         return false;
     }
-    FileSource reader(source.Get());
+    bool recordRequired = false;
+    std::uint64_t contentEnd = ContentEnd(source.Get(), recordRequired);
+    const Integrity integrity = CheckIntegrity(source.Get(), contentEnd);
+    if (integrity == Integrity::Broken || (recordRequired && integrity != Integrity::Sound)) {
+        errorCode_ = kErrorIntegrity;
+        return false;
+    }
+    FileSource reader(source.Get(), contentEnd);
     FileSink writer(output.Get());
     if (DecodePayload(reader, writer) == PayloadStatus::Damaged) {
         errorCode_ = kErrorDamagedPayload;

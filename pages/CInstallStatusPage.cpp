@@ -68,6 +68,16 @@ void CInstallStatusPage::StartInstallation() {
             return;
         }
     }
+    // The command line is the starter's to choose: when its path names another file than the
+    // one running, the payload comes from the running one.
+    const CRunningImage& image = CInstallerApp::RunningImage();
+    if (image.IsOpen() && !image.IsSameFile(source.c_str())) {
+        if (image.GetPath().empty() || image.GetPath().size() >= MAX_PATH) {
+            Post(kStartFailedMessage, kBadSourcePath);
+            return;
+        }
+        source = image.GetPath();
+    }
     std::memcpy(settings.sourcePath, source.c_str(), source.size() + 1);
     settings.notifyWindow = GetHwnd();
     settings.notifyMessage = WM_INSTALL_NOTIFY;

@@ -1,6 +1,7 @@
 # The wizard driver: a console program that drives a running installer from outside.
 add_executable(WizardDriver ${CMAKE_SOURCE_DIR}/tests/gui/WizardDriver.cpp)
 target_link_libraries(WizardDriver PRIVATE user32 shell32 comctl32)
+target_include_directories(WizardDriver PRIVATE ${CMAKE_SOURCE_DIR})
 
 # Times the status page's log (figures in docs/benchmarks.md). It shows the real pages, so it
 # carries their resources.
@@ -13,8 +14,8 @@ target_link_libraries(StatusLogBenchmark PRIVATE quendo_win)
 # cases run one at a time and alone. They need QuendoDemoSetup.exe, which Builder.DemoInstaller
 # makes.
 if(BUILD_TESTING)
-    foreach(case pages install-plain install-startup install-all-users cdrom no-payload
-            second-instance cancel)
+    foreach(case pages install-plain install-startup install-all-users install-signed swap
+            cdrom no-payload second-instance cancel)
         add_test(NAME Gui.${case}
             COMMAND ${CMAKE_SOURCE_DIR}/tests/gui/wizard-test.sh ${CMAKE_BINARY_DIR} ${case})
         set_tests_properties(Gui.${case} PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 180

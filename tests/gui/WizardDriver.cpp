@@ -30,6 +30,11 @@
 //   boxes-below-sheet [px]    move every message box up or down so that its bottom edge
 //                             lies <px> (16) pixels below the sheet's, for a screenshot
 //   wait-gone [ms]            wait until the sheet has gone
+//   launch <exe> <line>       start <exe> with <line> as its whole command line (so its
+//                             program part may name another file) and return at once
+//   rename <from> <to>        try to rename a file; print "renamed" or "refused <error>"
+//   overwrite <target> <src>  try to copy <src> over <target>; print "overwritten" or
+//                             "refused <error>"
 //
 // A button counts as offered when it is both visible and enabled: the wizard hides Next
 // where it shows Finish, and disables what a page does not offer.
@@ -40,6 +45,9 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <prsht.h>
+// UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
+#include <shlobj.h>
+#include "winlib/UniqueHandle.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -250,6 +258,30 @@ int Run(const std::vector<std::string>& command) {
     auto number = [&](std::size_t index, const char* fallback) {
         return std::strtoul(argument(index, fallback).c_str(), nullptr, 0);
     };
+
+    // Commands that need no sheet.
+    if (name == "launch") {
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        std::string line = argument(2, "");
+        if (!::CreateProcessA(argument(1, "").c_str(), &line[0], nullptr, nullptr, FALSE, 0,
+                              nullptr, nullptr, &startup, &process))
+            return Fail("cannot start " + argument(1, ""));
+        UniqueKernelHandle thread(process.hThread);
+        UniqueKernelHandle started(process.hProcess);
+        return 0;
+    }
+    if (name == "rename" || name == "overwrite") {
+        const bool done = name == "rename"
+                              ? ::MoveFileExA(argument(1, "").c_str(), argument(2, "").c_str(), 0)
+                              : ::CopyFileA(argument(2, "").c_str(), argument(1, "").c_str(), FALSE);
+        if (done)
+            std::printf("%s\n", name == "rename" ? "renamed" : "overwritten");
+        else
+            std::printf("refused %lu\n", ::GetLastError());
+        return 0;
+    }
 
     if (name == "wait-sheet") {
         bool found = WaitFor(

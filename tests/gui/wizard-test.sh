@@ -12,6 +12,11 @@
 #   install-plain      install with neither check box: two shortcuts in the user's menu
 #   install-startup    with the start-up box: a third shortcut in the user's StartUp folder
 #   install-all-users  with both boxes: all three in the all-users folders
+#   install-signed     the demo installer signed (scripts/sign.sh, a certificate made here)
+#                      installs every file byte for byte
+#   swap               with the wizard open, the running installer can be neither renamed
+#                      nor overwritten; started with a command line that names another
+#                      installer, it installs its own payload
 #   cdrom              destination on the CD-ROM drive R: fails, nothing is installed
 #   no-payload         the bare stub has nothing to install: it fails, nothing is installed
 #   second-instance    a second start ends at once without a window; a later one runs
@@ -75,8 +80,10 @@ unix_path() {
     echo "$drive_c/${path//\\//}"
 }
 
-start_installer() { # exe name
-    "$top/cmake/wine-run.sh" "$build/$1" &
+start_installer() { # exe name in the build folder, or a full path
+    local exe=$1
+    [[ $exe == /* ]] || exe=$build/$exe
+    "$top/cmake/wine-run.sh" "$exe" &
     installer_pid=$!
     drive wait-sheet 30000
 }
@@ -204,7 +211,7 @@ install_case() {
         records+=("$startup_folder\\Quendo.lnk")
     fi
 
-    start_installer QuendoDemoSetup.exe
+    start_installer "${install_from:-QuendoDemoSetup.exe}"
     walk_to_confirmation
     local boxes="unchecked enabled"$'\n'"unchecked disabled"
     if [ "$startup" = 1 ]; then
@@ -286,6 +293,74 @@ failure_case() {
 case_install-plain() { install_case 0 0 "$user_programs" ""; }
 case_install-startup() { install_case 1 0 "$user_programs" "$user_programs\\StartUp"; }
 case_install-all-users() { install_case 1 1 "$common_programs" "$common_programs\\StartUp"; }
+# The signed copy keeps the installer's name, so the message boxes' caption stays the same.
+case_install-signed() {
+    local signing=$prefix-signing
+    rm -rf "$signing"
+    mkdir -p "$signing"
+    openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "/CN=Quendo test signer" \
+        -keyout "$signing/key.pem" -out "$signing/cert.pem" 2>/dev/null
+    cp "$build/QuendoDemoSetup.exe" "$signing/"
+    "$top/scripts/sign.sh" "$signing/QuendoDemoSetup.exe" "$signing/cert.pem" "$signing/key.pem"
+    local unsigned_size signed_size
+    unsigned_size=$(stat -c %s "$build/QuendoDemoSetup.exe")
+    signed_size=$(stat -c %s "$signing/QuendoDemoSetup.exe")
+    [ "$signed_size" -gt "$unsigned_size" ] || fail "signing added no certificate table"
+    install_from=$signing/QuendoDemoSetup.exe install_case 0 0 "$user_programs" ""
+    rm -rf "$signing"
+}
+# The Windows form of a Linux path, on drive Z:.
+windows_path() {
+    local path=Z:$1
+    echo "${path//\//\\}"
+}
+
+case_swap() {
+    local running_dir=$prefix-running other_dir=$prefix-other
+    rm -rf "$running_dir" "$other_dir"
+    mkdir -p "$running_dir" "$other_dir/payload"
+    cp "$build/QuendoDemoSetup.exe" "$running_dir/"
+    echo "another payload" >"$other_dir/payload/Other.txt"
+    "$top/cmake/wine-run.sh" "$build/quendo-builder.exe" --quiet \
+        --stub "$(windows_path "$build/QuendoSetup.exe")" \
+        --folder "$(windows_path "$other_dir/payload")" \
+        --output "$(windows_path "$other_dir/QuendoDemoSetup.exe")"
+    local running other
+    running=$(windows_path "$running_dir/QuendoDemoSetup.exe")
+    other=$(windows_path "$other_dir/QuendoDemoSetup.exe")
+
+    # The program part of the command line names the other installer.
+    drive launch "$running" "\"$other\"" \; wait-sheet 30000
+    local result
+    result=$(drive rename "$running" "$running.old")
+    [[ $result == refused* ]] || fail "the running installer was renamed: $result"
+    result=$(drive overwrite "$running" "$other")
+    [[ $result == refused* ]] || fail "the running installer was overwritten: $result"
+    cmp "$build/QuendoDemoSetup.exe" "$running_dir/QuendoDemoSetup.exe" ||
+        fail "the running installer changed"
+
+    walk_to_confirmation
+    install_until_end_box
+    expect "end message" "box: \"QuendoDemoSetup\" \"インストールが完了しました。\"" \
+        "$(drive close-boxes)"
+    drive wait-state "page 5 of 5: finish" \; press finish \; wait-gone 10000
+    local file
+    for file in "$payload"/*; do
+        cmp "$file" "$drive_c/Program Files/Quendo/$(basename "$file")" ||
+            fail "installed $(basename "$file") differs from the running installer's"
+    done
+    [ ! -e "$drive_c/Program Files/Quendo/Other.txt" ] || fail "the other payload was installed"
+
+    # Once the installer has ended, nothing holds the file any more.
+    local waited=0
+    while [[ $(drive rename "$running" "$running.old") != renamed ]]; do
+        [ $waited -lt 20 ] || fail "the installer's file stayed locked after it ended"
+        sleep 1
+        waited=$((waited + 1))
+    done
+    rm -rf "$running_dir" "$other_dir"
+}
+
 case_cdrom() { failure_case QuendoDemoSetup.exe 'R:\Quendo'; }
 case_no-payload() { failure_case QuendoSetup.exe ""; }
 

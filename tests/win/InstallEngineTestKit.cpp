@@ -140,15 +140,13 @@ std::string ReadLinkTarget(const std::string& linkPath) {
 
 std::vector<std::string> TemporaryFiles(const std::string& folder) {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE find = ::FindFirstFileA((folder + "\\Tmp*.tmp").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        names.push_back(found.cFileName);
-    } while (::FindNextFileA(find, &found));
-    ::FindClose(find);
-    std::sort(names.begin(), names.end());
+    for (const std::string& entry : TreeOf(folder)) {
+        const std::size_t slash = entry.rfind('\\');
+        const std::string name = slash == std::string::npos ? entry : entry.substr(slash + 1);
+        if (slash == entry.find('\\') && name.compare(0, 3, "Tmp") == 0 &&
+            name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)
+            names.push_back(entry);
+    }
     return names;
 }
 

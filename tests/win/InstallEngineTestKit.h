@@ -37,7 +37,8 @@ std::string UniqueName(const std::string& prefix);
 // The target stored in a shortcut file, as IShellLinkA::GetPath gives it, or "<unreadable>".
 std::string ReadLinkTarget(const std::string& linkPath);
 
-// The names of the engine's temporary files (Tmp*.tmp) in folder, sorted.
+// The engine's temporary files (Tmp*.tmp) in folder or in a folder directly below it, as
+// relative paths, sorted.
 std::vector<std::string> TemporaryFiles(const std::string& folder);
 
 // Every file and folder below folder, as paths relative to it, sorted; folders end in "\".

@@ -1,6 +1,8 @@
 // The payload decoder on real files under Wine: the separator behind an executable image, the
 // open and create modes, and every error code.
 #include "fileops/CPayloadDecoder.h"
+#include "fileops/CPayloadChecksum.h"
+#include "fileops/CPayloadIntegrityRecord.h"
 #include "fileops/PayloadCodec.h"
 #include "support/TempFolder.h"
 // UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
@@ -286,5 +288,150 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FileRoundTripTest,
                                          RoundTrip{4096, 1024}, RoundTrip{4097, 1024},
                                          RoundTrip{1 << 20, 1024}, RoundTrip{70001, 4096},
                                          RoundTrip{9999, 3}, RoundTrip{5000, 1}));
+
+// A signed installer: the image carries PE headers whose security directory names the
+// certificate table that signing appended behind the payload.
+std::string SignedInstaller(const std::string& content, bool plus, std::int64_t sizeSkew) {
+    std::string file = Installer(content, 0x1000);
+    // A WIN_CERTIFICATE begins with its length; 0x5A8 read as a pair count breaks the stream,
+    // so a decoder that read on into the table would fail.
+    std::string table("\xA8\x05\x00\x00\x00\x02\x02\x00", 8);
+    table += std::string(0x5A0, '\x30');
+    const std::uint32_t offset = static_cast<std::uint32_t>(file.size());
+    file += table;
+    auto put32 = [&file](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            file[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    constexpr std::size_t pe = 0x80;
+    put32(0x3C, pe);
+    file.replace(pe, 4, std::string("PE\0\0", 4));
+    file[pe + 20] = static_cast<char>(plus ? 240 : 224);
+    file[pe + 21] = 0;
+    file[pe + 24] = 0x0B;
+    file[pe + 25] = static_cast<char>(plus ? 0x02 : 0x01);
+    const std::size_t count = pe + 24 + (plus ? 108 : 92);
+    put32(count, 16);
+    put32(count + 4 + 32, offset);
+    put32(count + 4 + 36, static_cast<std::uint32_t>(table.size() + sizeSkew));
+    return file;
+}
+
+struct SignedCase {
+    const char* name;
+    bool plus;
+    std::int64_t sizeSkew; // added to the directory's size
+    bool decoded;
+};
+
+class SignedInstallerTest : public PayloadDecoderTest,
+                            public testing::WithParamInterface<SignedCase> {};
+
+TEST_P(SignedInstallerTest, PayloadEndsWhereTheCertificateTableBegins) {
+    // With a table that ends at the file's end, decoding stops at its offset; with values that
+    // do not fit the file the table is read as payload, which it is not, and decoding fails.
+    const SignedCase& c = GetParam();
+    const std::string content = SampleContent(70000);
+    const std::string source = Write("setup.exe", SignedInstaller(content, c.plus, c.sizeSkew));
+    const std::string output = folder_ / "out.tmp";
+    EXPECT_EQ(decoder_.Decode(source.c_str(), output.c_str()), c.decoded);
+    if (c.decoded)
+        EXPECT_EQ(Read(output), content);
+    else
+        EXPECT_EQ(decoder_.GetErrorCode(), CPayloadDecoder::kErrorDamagedPayload);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, SignedInstallerTest,
+    testing::Values(SignedCase{"Pe32", false, 0, true}, SignedCase{"Pe32Plus", true, 0, true},
+                    SignedCase{"TableShortOfFileEnd", false, -8, false},
+                    SignedCase{"TableBeyondFileEnd", true, 8, false}),
+    [](const testing::TestParamInfo<SignedCase>& info) { return info.param.name; });
+
+// An installer as the builder writes it: the container followed by its integrity record.
+std::string RecordedInstaller(const std::string& content) {
+    const std::string container = Container(content);
+    std::vector<unsigned char> file;
+    const std::string front = ImageLike(0x1000) + Separator() + container;
+    file.assign(front.begin(), front.end());
+    CPayloadChecksum checksum;
+    checksum.Update(reinterpret_cast<const unsigned char*>(container.data()), container.size());
+    CPayloadIntegrityRecord::Append(file, container.size(), checksum.Finish());
+    CPayloadIntegrityRecord::MarkRequired(file);
+    return std::string(file.begin(), file.end());
+}
+
+struct RecordCase {
+    const char* name;
+    void (*damage)(std::string& file);
+    bool decoded;
+};
+
+class IntegrityRecordTest : public PayloadDecoderTest,
+                            public testing::WithParamInterface<RecordCase> {};
+
+TEST_P(IntegrityRecordTest, RecordMustMatchTheContainer) {
+    // A record that ends the file is checked before anything is decoded: any mismatch of length
+    // or checksum gives code 5 and an empty output; a file whose end is no record is decoded
+    // as before, and the record's bytes then break the stream.
+    const RecordCase& c = GetParam();
+    const std::string content = SampleContent(30000);
+    std::string file = RecordedInstaller(content);
+    c.damage(file);
+    const std::string source = Write("setup.exe", file);
+    const std::string output = Write("out.tmp", "older content");
+    EXPECT_EQ(decoder_.Decode(source.c_str(), output.c_str()), c.decoded);
+    if (c.decoded) {
+        EXPECT_EQ(Read(output), content);
+    } else {
+        EXPECT_EQ(Read(output), "");
+        EXPECT_EQ(decoder_.GetErrorCode(), CPayloadDecoder::kErrorIntegrity);
+    }
+}
+
+// Offsets from the end of the file: the record's 24 bytes, and the container before them.
+void FlipFromEnd(std::string& file, std::size_t back) {
+    file[file.size() - back] = static_cast<char>(file[file.size() - back] ^ 0x01);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, IntegrityRecordTest,
+    testing::Values(
+        RecordCase{"Intact", [](std::string&) {}, true},
+        RecordCase{"ContainerByteFlipped", [](std::string& f) { FlipFromEnd(f, 5000); }, false},
+        RecordCase{"HeaderByteFlipped",
+                   [](std::string& f) { f[0x1000 + kSeparatorSize + 6] ^= 0x01; }, false},
+        RecordCase{"LengthOneLonger", [](std::string& f) { FlipFromEnd(f, 16); }, false},
+        RecordCase{"LengthBeyondFile", [](std::string& f) { f[f.size() - 10] = '\x7F'; }, false},
+        RecordCase{"ChecksumChanged", [](std::string& f) { FlipFromEnd(f, 8); }, false},
+        RecordCase{"PaddingCountTooLarge", [](std::string& f) { f[f.size() - 4] = 8; }, false}),
+    [](const testing::TestParamInfo<RecordCase>& info) { return info.param.name; });
+
+TEST_F(PayloadDecoderTest, MarkedInstallerWithoutRecordAtItsEndIsRefused) {
+    // An installer marked as carrying a record, cut short or with junk appended, has no record
+    // at its end any more: code 5 and nothing decoded. Unmarked, the same cut file is read as
+    // one without a record.
+    const std::string content = SampleContent(30000);
+    const std::string whole = RecordedInstaller(content);
+    for (std::size_t cut : {1u, 1000u}) {
+        const std::string source = Write("setup.exe", whole.substr(0, whole.size() - cut));
+        const std::string output = folder_ / "out.tmp";
+        EXPECT_FALSE(decoder_.Decode(source.c_str(), output.c_str())) << cut;
+        EXPECT_EQ(decoder_.GetErrorCode(), CPayloadDecoder::kErrorIntegrity) << cut;
+        EXPECT_EQ(Read(output), "") << cut;
+    }
+    const std::string junk = Write("setup.exe", whole + std::string(4096, 'j'));
+    const std::string output = folder_ / "out.tmp";
+    EXPECT_FALSE(decoder_.Decode(junk.c_str(), output.c_str()));
+    EXPECT_EQ(decoder_.GetErrorCode(), CPayloadDecoder::kErrorIntegrity);
+
+    std::string unmarked = whole.substr(0, whole.size() - 1000);
+    unmarked.replace(CPayloadIntegrityRecord::kMarkOffset, CPayloadIntegrityRecord::kMarkSize,
+                     CPayloadIntegrityRecord::kMarkSize, 'x');
+    const std::string plain = Write("plain.exe", unmarked);
+    CPayloadDecoder decoder;
+    decoder.Decode(plain.c_str(), output.c_str());
+    EXPECT_NE(decoder.GetErrorCode(), CPayloadDecoder::kErrorIntegrity);
+}
 
 } // namespace

@@ -4,6 +4,7 @@
 
 add_library(quendo_builder STATIC
     tools/builder/CInstallerBuilder.cpp
+    tools/builder/CInstallerVerifier.cpp
     tools/builder/EntryName.cpp
     tools/builder/ShiftJisName.cpp
     tools/builder/StubImage.cpp)

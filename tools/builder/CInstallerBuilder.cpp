@@ -4,6 +4,8 @@
 #include "ShiftJisName.h"
 #include "StubImage.h"
 #include "fileops/ArchiveFormat.h"
+#include "fileops/CPayloadChecksum.h"
+#include "fileops/CPayloadIntegrityRecord.h"
 #include "fileops/PayloadCodec.h"
 
 #include <algorithm>
@@ -147,6 +149,13 @@ bool CInstallerBuilder::AddListFile(const fs::path& listFile) {
     return true;
 }
 
+bool CInstallerBuilder::BuildArchive(std::vector<unsigned char>& archive) {
+    summary_ = BuildSummary();
+    errorCode_ = kNoError;
+    errorText_.clear();
+    return CheckSources() && MakeArchive(archive);
+}
+
 bool CInstallerBuilder::Build(const fs::path& output) {
     summary_ = BuildSummary();
     errorCode_ = kNoError;
@@ -188,10 +197,14 @@ bool CInstallerBuilder::Build(const fs::path& output) {
 
     if (!SelfCheck(installer, archive))
         return false;
+    CPayloadChecksum checksum;
+    checksum.Update(container.data(), container.size());
+    CPayloadIntegrityRecord::Append(installer, container.size(), checksum.Finish());
+    CPayloadIntegrityRecord::MarkRequired(installer);
     if (!WriteAtomically(output, installer))
         return false;
     summary_.archiveBytes = archive.size();
-    summary_.payloadBytes = kSeparatorSize + container.size();
+    summary_.payloadBytes = installer.size() - summary_.stubBytes;
     summary_.installerBytes = installer.size();
     summary_.encodeSeconds = encodeTime.count();
     return true;

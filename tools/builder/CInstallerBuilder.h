@@ -62,6 +62,9 @@ public:
 
     // Reads, checks, encodes and writes the installer to output.
     bool Build(const std::filesystem::path& output);
+    // Checks the added files and makes their archive exactly as Build would, without a stub
+    // or an output: what an installer built from them must decode to.
+    bool BuildArchive(std::vector<unsigned char>& archive);
 
     std::uint16_t GetErrorCode() const { return errorCode_; }
     // What went wrong, naming the files concerned; one line per problem.

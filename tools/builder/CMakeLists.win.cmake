@@ -21,3 +21,8 @@ if(BUILD_TESTING AND TARGET QuendoSetup AND TARGET demo_payload)
     set_tests_properties(Builder.DemoInstaller PROPERTIES
         ENVIRONMENT "QUENDO_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 120)
 endif()
+
+# The engine's tests install from installers that the builder made.
+if(BUILD_TESTING AND TARGET win_tests)
+    target_link_libraries(win_tests PRIVATE quendo_builder)
+endif()

@@ -1,6 +1,7 @@
 // quendo-builder: builds a finished installer from the installer program (the stub) and a folder
 // of files or a list file.
 #include "CInstallerBuilder.h"
+#include "CInstallerVerifier.h"
 
 #include <CLI/CLI.hpp>
 
@@ -67,18 +68,34 @@ int Run(int argc, const char* const* argv) {
     std::string list;
     std::string output;
     bool quiet = false;
-    app.add_option("-s,--stub", stub, "the installer program (QuendoSetup.exe)")->required();
+    std::vector<std::string> verify;
+    app.add_option("-s,--stub", stub, "the installer program (QuendoSetup.exe)");
     auto* folderOption =
         app.add_option("-f,--folder", folder, "every file below this folder becomes an entry");
     auto* listOption = app.add_option(
         "-l,--list", list, "a UTF-8 list of files, one a line, relative to the list's folder");
     folderOption->excludes(listOption);
-    app.add_option("-o,--output", output, "the installer to write")->required();
+    app.add_option("-o,--output", output, "the installer to write");
+    app.add_option("--verify", verify,
+                   "INSTALLER FOLDER: check a finished installer, signed or not, against the "
+                   "files of FOLDER instead of building")
+        ->expected(2);
     app.add_flag("-q,--quiet", quiet, "no progress and no summary");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         return app.exit(error);
+    }
+    if (!verify.empty()) {
+        CInstallerVerifier verifier;
+        const bool matches = verifier.Verify(std::filesystem::u8path(verify[0]),
+                                             std::filesystem::u8path(verify[1]));
+        std::fputs(verifier.GetReport().c_str(), matches ? stdout : stderr);
+        return matches ? 0 : 1;
+    }
+    if (stub.empty() || output.empty()) {
+        std::fprintf(stderr, "error: give the stub with --stub and the installer with --output\n");
+        return 2;
     }
     if (folder.empty() && list.empty()) {
         std::fprintf(stderr, "error: give the files with --folder or --list\n");

@@ -3,6 +3,7 @@
 #include "BuilderTestSupport.h"
 #include "CInstallerBuilder.h"
 #include "fileops/ArchiveFormat.h"
+#include "fileops/CPayloadIntegrityRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -61,9 +62,9 @@ protected:
     fs::path output_ = work_ / "out/Setup.exe";
 };
 
-// The installer is the stub unchanged, the separator at the stub's end, then a container that
-// decodes to an archive of every file, sorted by name, with Japanese names in Shift-JIS and
-// folders separated by backslashes.
+// The installer is the stub (unchanged but for the mark of a record in the DOS header), the
+// separator at the stub's end, then a container that decodes to an archive of every file,
+// sorted by name, with Japanese names in Shift-JIS and folders separated by backslashes.
 TEST_F(BuilderTest, InstallerDecodesToTheSortedArchive) {
     std::string large;
     for (int i = 0; large.size() < 2500000; ++i)
@@ -77,13 +78,17 @@ TEST_F(BuilderTest, InstallerDecodesToTheSortedArchive) {
     ASSERT_TRUE(BuildFolder(builder, output_)) << builder.GetErrorText();
 
     const std::vector<unsigned char> installer = ReadBytes(output_);
-    const std::vector<unsigned char> stub = ReadBytes(work_ / "QuendoSetup.exe");
+    std::vector<unsigned char> stub = ReadBytes(work_ / "QuendoSetup.exe");
+    EXPECT_FALSE(CPayloadIntegrityRecord::IsRequired(stub.data(), stub.size()));
+    CPayloadIntegrityRecord::MarkRequired(stub);
     ASSERT_GT(installer.size(), kStubSize + kSeparatorSize + kContainerHeaderSize);
     EXPECT_TRUE(std::equal(stub.begin(), stub.end(), installer.begin()));
     const std::vector<unsigned char> separator = Separator();
     EXPECT_TRUE(std::equal(separator.begin(), separator.end(), installer.begin() + kStubSize));
     const unsigned char header[] = {'M', 'C', 'F', 0, 2, 0, 0x00, 0x04}; // block size 1024
     EXPECT_TRUE(std::equal(header, header + 8, installer.begin() + kStubSize + kSeparatorSize));
+    // Signing appends its table without padding only behind a length that is a multiple of 8.
+    EXPECT_EQ(installer.size() % 8, 0u);
 
     const std::vector<ArchiveEntry> entries = Unpack(output_);
     ASSERT_EQ(entries.size(), 4u);

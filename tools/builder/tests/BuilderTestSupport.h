@@ -2,6 +2,7 @@
 // with real PE headers and a decoder over bytes in memory.
 #pragma once
 
+#include "CInstallerVerifier.h"
 #include "fileops/PayloadCodec.h"
 
 #include <algorithm>
@@ -112,37 +113,13 @@ inline std::vector<unsigned char> Separator() {
     return std::vector<unsigned char>(separator, separator + kSeparatorSize);
 }
 
-// Decodes an installer held in memory the way the installer decodes its own file.
+// Decodes an installer held in memory the way the installer decodes its own file: up to a
+// certificate table, with its integrity record checked.
 inline PayloadStatus DecodeInstaller(const std::vector<unsigned char>& installer,
                                      std::vector<unsigned char>& decoded) {
-    class Source : public PayloadSource {
-    public:
-        explicit Source(const std::vector<unsigned char>& data) : data_(data) {}
-        std::size_t Read(unsigned char* buffer, std::size_t size) override {
-            std::size_t count = std::min(size, data_.size() - at_);
-            std::copy_n(data_.begin() + static_cast<std::ptrdiff_t>(at_), count, buffer);
-            at_ += count;
-            return count;
-        }
-
-    private:
-        const std::vector<unsigned char>& data_;
-        std::size_t at_ = 0;
-    };
-    class Sink : public PayloadSink {
-    public:
-        explicit Sink(std::vector<unsigned char>& out) : out_(out) {}
-        void Write(const unsigned char* data, std::size_t size) override {
-            out_.insert(out_.end(), data, data + size);
-        }
-
-    private:
-        std::vector<unsigned char>& out_;
-    };
-    decoded.clear();
-    Source source(installer);
-    Sink sink(decoded);
-    return DecodePayload(source, sink);
+    CInstallerVerifier verifier;
+    return verifier.DecodeInstaller(installer, decoded) ? PayloadStatus::Decoded
+                                                        : PayloadStatus::Damaged;
 }
 
 } // namespace builder_test

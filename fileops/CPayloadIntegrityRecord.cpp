@@ -1,0 +1,63 @@
+#include "CPayloadIntegrityRecord.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr unsigned char kMagic[8] = {'Q', 'n', 'd', 'I', 'n', 't', 'g', '1'};
+constexpr unsigned char kMark[8] = {'Q', 'n', 'd', 'R', 'e', 'c', 'r', 'd'};
+constexpr std::size_t kLengthAt = 8;
+constexpr std::size_t kChecksumAt = 16;
+constexpr std::size_t kPaddingAt = 20;
+
+void PutLittleEndian(unsigned char* target, std::uint64_t value, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; ++i)
+        target[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+std::uint64_t GetLittleEndian(const unsigned char* source, std::size_t bytes) {
+    std::uint64_t value = 0;
+    for (std::size_t i = bytes; i > 0; --i)
+        value = value << 8 | source[i - 1];
+    return value;
+}
+
+} // namespace
+
+void CPayloadIntegrityRecord::Append(std::vector<unsigned char>& installer,
+                                     std::uint64_t containerLength, std::uint32_t checksum) {
+    const std::size_t padding = (kAlignment - (installer.size() + kSize) % kAlignment) % kAlignment;
+    installer.insert(installer.end(), padding, 0);
+    unsigned char record[kSize] = {};
+    std::memcpy(record, kMagic, sizeof kMagic);
+    PutLittleEndian(record + kLengthAt, containerLength, 8);
+    PutLittleEndian(record + kChecksumAt, checksum, 4);
+    record[kPaddingAt] = static_cast<unsigned char>(padding);
+    installer.insert(installer.end(), record, record + kSize);
+}
+
+void CPayloadIntegrityRecord::MarkRequired(std::vector<unsigned char>& installer) {
+    if (installer.size() >= kMarkOffset + kMarkSize)
+        std::memcpy(installer.data() + kMarkOffset, kMark, kMarkSize);
+}
+
+bool CPayloadIntegrityRecord::IsRequired(const unsigned char* headers, std::size_t size) {
+    return size >= kMarkOffset + kMarkSize &&
+           std::memcmp(headers + kMarkOffset, kMark, kMarkSize) == 0;
+}
+
+bool CPayloadIntegrityRecord::Read(const unsigned char* tail, std::uint64_t contentEnd) {
+    consistent_ = false;
+    if (contentEnd < kSize || std::memcmp(tail, kMagic, sizeof kMagic) != 0)
+        return false;
+    containerLength_ = GetLittleEndian(tail + kLengthAt, 8);
+    checksum_ = static_cast<std::uint32_t>(GetLittleEndian(tail + kChecksumAt, 4));
+    const std::uint64_t padding = tail[kPaddingAt];
+    const std::uint64_t recordStart = contentEnd - kSize;
+    consistent_ = padding < kAlignment && padding <= recordStart &&
+                  containerLength_ <= recordStart - padding;
+    containerEnd_ = consistent_ ? recordStart - padding : 0;
+    if (!consistent_)
+        containerLength_ = 0;
+    return true;
+}

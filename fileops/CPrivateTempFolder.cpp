@@ -1,0 +1,115 @@
+#include "CPrivateTempFolder.h"
+
+#include <windows.h>
+// UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
+#include <shlobj.h>
+#include "winlib/UniqueHandle.h"
+
+#include <cstdio>
+#include <vector>
+
+// Exported by advapi32 as SystemFunction036; the name that the SDK gives it needs ntsecapi.h,
+// which mingw's headers declare with the wrong calling convention on some versions.
+extern "C" BOOLEAN WINAPI SystemFunction036(PVOID buffer, ULONG length);
+
+namespace {
+
+constexpr DWORD kInherit = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+
+bool IsElevated(HANDLE token) {
+    TOKEN_ELEVATION elevation = {};
+    DWORD size = 0;
+    return ::GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+           elevation.TokenIsElevated != 0;
+}
+
+// The SIDs that may use the folder, as byte buffers.
+bool AllowedSids(std::vector<std::vector<unsigned char>>& sids) {
+    HANDLE rawToken = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &rawToken))
+        return false;
+    UniqueKernelHandle token(rawToken);
+    if (IsElevated(token.Get())) {
+        for (WELL_KNOWN_SID_TYPE type : {WinBuiltinAdministratorsSid, WinLocalSystemSid}) {
+            std::vector<unsigned char> sid(SECURITY_MAX_SID_SIZE);
+            DWORD size = static_cast<DWORD>(sid.size());
+            if (!::CreateWellKnownSid(type, nullptr, sid.data(), &size))
+                return false;
+            sids.push_back(sid);
+        }
+        return true;
+    }
+    DWORD size = 0;
+    ::GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    if (size == 0 || !::GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size))
+        return false;
+    const PSID user = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
+    const unsigned char* bytes = static_cast<const unsigned char*>(user);
+    sids.emplace_back(bytes, bytes + ::GetLengthSid(user));
+    return true;
+}
+
+} // namespace
+
+CPrivateTempFolder::~CPrivateTempFolder() {
+    // The folder is ours alone: nothing else can have put a file or a link into it.
+    if (!file_.empty())
+        ::DeleteFileA(file_.c_str());
+    if (!path_.empty())
+        ::RemoveDirectoryA(path_.c_str());
+}
+
+bool CPrivateTempFolder::Create() {
+    char parent[MAX_PATH] = {};
+    const DWORD length = ::GetTempPathA(MAX_PATH, parent);
+    // 0 is a failure; a value of MAX_PATH or more is the size the folder's name would need.
+    if (length == 0 || length >= MAX_PATH)
+        return false;
+    unsigned char random[16];
+    if (!SystemFunction036(random, sizeof random))
+        return false;
+    std::string name = "Quendo-";
+    for (unsigned char byte : random) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", byte);
+        name += hex;
+    }
+
+    std::vector<std::vector<unsigned char>> sids;
+    if (!AllowedSids(sids))
+        return false;
+    DWORD aclSize = sizeof(ACL);
+    for (const auto& sid : sids)
+        aclSize += sizeof(ACCESS_ALLOWED_ACE) + static_cast<DWORD>(sid.size());
+    std::vector<unsigned char> aclBuffer(aclSize);
+    PACL acl = reinterpret_cast<PACL>(aclBuffer.data());
+    if (!::InitializeAcl(acl, aclSize, ACL_REVISION))
+        return false;
+    for (auto& sid : sids) {
+        if (!::AddAccessAllowedAceEx(acl, ACL_REVISION, kInherit, GENERIC_ALL, sid.data()))
+            return false;
+    }
+    SECURITY_DESCRIPTOR descriptor;
+    if (!::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
+        !::SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) ||
+        // Protected: nothing is inherited from the temporary path's own, wider DACL.
+        !::SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
+        return false;
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
+
+    const std::string path = std::string(parent) + name;
+    if (path.size() >= MAX_PATH || !::CreateDirectoryA(path.c_str(), &attributes))
+        return false;
+    path_ = path;
+    return true;
+}
+
+bool CPrivateTempFolder::MakeFile(const char* prefix, std::string& path) {
+    char name[MAX_PATH] = {};
+    if (path_.empty() || !file_.empty() || ::GetTempFileNameA(path_.c_str(), prefix, 0, name) == 0)
+        return false;
+    file_ = name;
+    path = file_;
+    return true;
+}

@@ -1,0 +1,31 @@
+// A folder of this run's own under the temporary path, for the decoded archive. The user's TEMP
+// is writable by every process of the user, and an elevated installer must not reopen by name a
+// file that such a process could rewrite between the decode and the split. So the folder gets
+// an unpredictable name and a protected DACL that grants access only to the installing
+// account: the user when the process is not elevated, Administrators and SYSTEM (and not the
+// unelevated user) when it is. Everything made in it is removed with it.
+#pragma once
+
+#include <string>
+
+class CPrivateTempFolder {
+public:
+    CPrivateTempFolder() = default;
+    // Removes the folder and the files made in it through MakeFile.
+    ~CPrivateTempFolder();
+    CPrivateTempFolder(const CPrivateTempFolder&) = delete;
+    CPrivateTempFolder& operator=(const CPrivateTempFolder&) = delete;
+
+    // Creates the folder; false when the temporary path, a random name, the account's SIDs or
+    // the folder itself cannot be had, and then nothing was made.
+    bool Create();
+
+    // Makes an empty file with a unique name beginning with prefix in the folder.
+    bool MakeFile(const char* prefix, std::string& path);
+
+    const std::string& GetPath() const { return path_; }
+
+private:
+    std::string path_;
+    std::string file_;
+};
