@@ -13,6 +13,7 @@
 #include <shlobj.h>
 #include "winlib/UniqueHandle.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <thread>
@@ -190,9 +191,10 @@ TEST_F(InstallRunTest, APayloadWithoutItsSeparatorFailsTheSplit) {
     EXPECT_EQ(TreeOf(folder.Path()), Lines({"setup.exe", "tmp\\"}));
 }
 
-TEST_F(InstallRunTest, ASplitFailingAtTheThirdMemberKeepsTheFirstTwo) {
-    // An archive cut off inside its third member's data ends with 9. The folders and the first
-    // two members stay whole, the third partly written, and nothing is removed.
+TEST_F(InstallRunTest, ASplitFailingAtTheThirdMemberIsUndone) {
+    // An archive cut off inside its third member's data ends with 9. The run is undone like any
+    // other failure: the members written, the third partly, go with the destination the run
+    // made, and no shortcut is made.
     const std::vector<ArchiveEntry> entries = {{"bin\\one.dll", std::vector<unsigned char>(300, 1)},
                                                {"two.txt", std::vector<unsigned char>(70, 2)},
                                                {"three.txt", std::vector<unsigned char>(900, 3)},
@@ -205,11 +207,15 @@ TEST_F(InstallRunTest, ASplitFailingAtTheThirdMemberKeepsTheFirstTwo) {
     EXPECT_FALSE(engine.Install());
     EXPECT_EQ(engine.GetErrorCode(), 9u);
 
-    EXPECT_EQ(Content(destination + "\\bin\\one.dll"), Bytes(entries[0].data));
-    EXPECT_EQ(Content(destination + "\\two.txt"), Bytes(entries[1].data));
-    EXPECT_EQ(Content(destination + "\\three.txt"), std::string(500, '\3'));
-    EXPECT_FALSE(FileExists(destination + "\\four.txt"));
-    EXPECT_TRUE(Removals().empty());
+    const std::string d = destination + "\\";
+    Lines removals = Removals();
+    ASSERT_FALSE(removals.empty());
+    EXPECT_EQ(removals.back(), "DeleteDirectory " + destination);
+    std::sort(removals.begin(), removals.end());
+    EXPECT_EQ(removals, Lines({"DeleteDirectory " + destination, "DeleteDirectory " + d + "bin",
+                               "DeleteFile " + d + "bin\\one.dll", "DeleteFile " + d + "three.txt",
+                               "DeleteFile " + d + "two.txt"}));
+    EXPECT_FALSE(FolderExists(destination));
     EXPECT_EQ(recorder.Lines().back(), Failed(9));
     EXPECT_EQ(ClosingMessages(), 1);
     EXPECT_TRUE(TemporaryFiles(temporary).empty());
