@@ -5,6 +5,7 @@
 
 #include "InstallEngineTestKit.h"
 #include "engine/EngineErrorText.h"
+#include "pages/CInstalldirectoryPage.h"
 #include "params/CParamFile.h"
 
 #include <gtest/gtest.h>
@@ -413,6 +414,35 @@ TEST_F(InstallRunTest, TypeTwoFailuresMakeNothing) {
 }
 
 // ---- Path lengths ----
+
+TEST_F(InstallRunTest, TheLongestFolderTheDirectoryPageAcceptsInstallsCompletely) {
+    // At the page's limit every member, both shortcuts and the record fit: the run succeeds and
+    // leaves the whole installation, for short names (the record decides) and for a long one.
+    const std::vector<ArchiveEntry> longName = {
+        {"Quendo.exe", {'q'}}, {"docs\\manual\\ReleaseNotes.txt", {'r'}}, {"Purgo.exe", {'p'}}};
+    for (const std::vector<ArchiveEntry>& entries : {QuendoArchive(), longName}) {
+        std::size_t longest = 0;
+        for (const ArchiveEntry& entry : entries)
+            longest = std::max(longest, entry.name.size());
+        const std::size_t limit = CInstalldirectoryPage::FolderLimitFor(longest);
+        SCOPED_TRACE(limit);
+        destination = folder.Path() + "\\";
+        destination.append(limit - destination.size(), 'd');
+        ASSERT_EQ(destination.size(), limit);
+        recorder.Clear();
+        CInstallEngine engine;
+        Configure(engine, WriteInstaller(entries));
+        AddProgramShortcuts(engine);
+        ASSERT_TRUE(engine.Install()) << engine.GetErrorCode();
+        for (const ArchiveEntry& entry : entries)
+            EXPECT_EQ(Content(destination + "\\" + entry.name),
+                      std::string(entry.data.begin(), entry.data.end()));
+        EXPECT_EQ(RecordInDestination(), RecordOf({destination, GroupFolder(), GroupFolder()}));
+        EXPECT_EQ(ReadLinkTarget(GroupFolder() + "\\Quendo.lnk"), destination + "\\Quendo.exe");
+        RemoveTree(destination);
+        RemoveTree(GroupFolder());
+    }
+}
 
 TEST_F(InstallRunTest, AShortcutPathOver259BytesFailsTheStepWithoutMakingIt) {
     // A group folder or a shortcut file whose path would exceed 259 bytes fails with 11 before
