@@ -493,18 +493,33 @@ TEST_F(WizardTest, AFolderChosenInTheBrowserReplacesTheEditsText) {
     std::atomic<bool> stop{false};
     std::atomic<bool> accepted{false};
     // The browser runs modally on this thread; another one selects the folder in it and
-    // presses OK, as a user would.
+    // presses OK, as a user would. The selection is asked for until the tree shows it: the
+    // browser fills its tree after it has appeared, and on a busy machine that takes a while.
+    const std::string leaf = chosen.Path().substr(chosen.Path().rfind('\\') + 1);
     std::thread chooser([&] {
         while (!stop) {
             HWND browser = ::FindWindowA("#32770", "フォルダーの参照");
-            if (browser != nullptr && ::IsWindowVisible(browser)) {
+            HWND tree = browser != nullptr
+                            ? ::FindWindowExA(browser, nullptr, WC_TREEVIEWA, nullptr)
+                            : nullptr;
+            if (tree != nullptr && ::IsWindowVisible(browser)) {
                 ::SendMessageA(browser, BFFM_SETSELECTIONA, TRUE,
                                reinterpret_cast<LPARAM>(chosen.Path().c_str()));
-                ::SendMessageA(::GetDlgItem(browser, IDOK), BM_CLICK, 0, 0);
-                accepted = true;
-                return;
+                char text[MAX_PATH] = {};
+                TVITEMA item = {};
+                item.mask = TVIF_TEXT;
+                item.hItem = TreeView_GetSelection(tree);
+                item.pszText = text;
+                item.cchTextMax = sizeof text;
+                if (item.hItem != nullptr && ::SendMessageA(tree, TVM_GETITEMA, 0,
+                                                            reinterpret_cast<LPARAM>(&item)) &&
+                    leaf == text) {
+                    ::SendMessageA(::GetDlgItem(browser, IDOK), BM_CLICK, 0, 0);
+                    accepted = true;
+                    return;
+                }
             }
-            ::Sleep(20);
+            ::Sleep(50);
         }
     });
     Click(directory, IDC_BROWSE);
