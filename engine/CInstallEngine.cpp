@@ -70,6 +70,22 @@ bool IsBelow(const std::string& path, const std::string& base) {
     return path.size() > base.size() && path.compare(0, base.size(), base) == 0;
 }
 
+// The system's full form of a folder path ("." and ".." resolved) without a trailing backslash;
+// the path itself when the system cannot resolve it.
+std::string FullFolderPath(const std::string& path) {
+    char full[MAX_PATH] = {};
+    const DWORD length = ::GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+    std::string result = length == 0 || length >= MAX_PATH ? path : std::string(full, length);
+    RemoveBackslash(result);
+    return result;
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+    return ::CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a.c_str(),
+                            static_cast<int>(a.size()), b.c_str(),
+                            static_cast<int>(b.size())) == CSTR_EQUAL;
+}
+
 // Already gone: the path or a folder on the way to it does not exist.
 bool IsGone(const std::string& path) {
     if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
@@ -248,7 +264,6 @@ bool CInstallEngine::Run() {
 
     // The journal tells this run's work from what was on the disk before it.
     fileOperator_.ClearJournal();
-    filesWritten_.clear();
     if (!ExtractPayload() || !CreateShortcuts()) {
         // A removal that fails during the rollback replaces the step's code.
         Rollback();
@@ -261,6 +276,9 @@ bool CInstallEngine::Run() {
         NotifyError();
         return false;
     }
+    // The earlier installation's files are no longer needed. One that cannot be deleted is
+    // left beside the new files under its aside name; the installation itself is complete.
+    fileOperator_.Journal().DiscardReplaced();
     NotifyDone();
     return true;
 }
@@ -285,9 +303,11 @@ bool CInstallEngine::ExtractPayload() {
     }
     if (!fileOperator_.SetDestination(destinationPath_.c_str()))
         return Fail(kErrorInternal);
+    // Recorded before the split, so that a split failing partway is undone like any other
+    // failure: it may have written and replaced files already.
+    installedItems_.push_back(destinationPath_);
     if (!fileOperator_.Divide(archivePath.c_str()))
         return Fail(kErrorSplit);
-    installedItems_.push_back(destinationPath_);
     return true;
 }
 
@@ -351,9 +371,10 @@ bool CInstallEngine::CreateShortcuts() {
         if (!group.empty())
             fileOperator_.CreateDirectory(group.c_str());
         fileOperator_.Notify("CreateShortCut", path.c_str());
-        if (!CreateShellLink(shortcut.target.c_str(), path.c_str()))
+        if (!fileOperator_.Journal().SetAside(path) ||
+            !CreateShellLink(shortcut.target.c_str(), path.c_str()))
             return Fail(kErrorShortcut);
-        filesWritten_.push_back(path);
+        fileOperator_.Journal().AddWrittenFile(path);
         // A group folder is recorded once for each shortcut placed in it.
         installedItems_.push_back(IsProgramGroupKind(shortcut.kind) ? group : path);
     }
@@ -368,9 +389,13 @@ bool CInstallEngine::WriteUninstallRecord() {
     // record belongs in the destination or nowhere.
     if (path.size() >= kPathLimit)
         return false;
-    // A record left by an earlier installation is not this run's to delete.
+    // A record left by an earlier installation is set aside like every file the run replaces:
+    // the new one lists this run's items only, and a failure brings the old one back.
+    CRunJournal& journal = fileOperator_.Journal();
+    if (!journal.SetAside(path))
+        return false;
     if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
-        filesWritten_.push_back(path);
+        journal.AddWrittenFile(path);
     CParamFile record(path.c_str());
     record.AddArrayParameter("Installed", "FileOrFolder", true, 0, 260);
     return record.SetStrParamValue("Installed", "FileOrFolder", installedItems_) &&
@@ -382,6 +407,16 @@ bool CInstallEngine::WriteUninstallRecord() {
 void CInstallEngine::Rollback() {
     for (const std::string& item : installedItems_)
         RemoveItem(item);
+    // A folder the run created that no recorded item covers (a program group whose first
+    // shortcut failed) goes as well, when nothing else has come into it meanwhile.
+    const std::vector<std::string>& folders = fileOperator_.GetCreatedFolders();
+    for (auto created = folders.rbegin(); created != folders.rend(); ++created) {
+        if (!IsGone(*created) && !fileOperator_.DeleteDirectory(created->c_str()))
+            errorCode_ = kErrorRemoveFolder;
+    }
+    // The files this run wrote at their places are gone now; the ones they replaced come back.
+    if (!fileOperator_.Journal().RestoreReplaced())
+        errorCode_ = kErrorInternal;
 }
 
 bool CInstallEngine::RemoveItem(const std::string& path) {
@@ -399,10 +434,12 @@ bool CInstallEngine::RemoveItem(const std::string& path) {
     }
     // A folder that was there before the run (the user may have picked a folder holding their
     // own files, or an existing program group) keeps everything the run did not put there.
-    if (!MadeByRun(path))
+    const std::string* created = CreatedByRun(path);
+    if (created == nullptr)
         return RemoveRunContent(path);
 
-    if (!fileOperator_.SetSource(path.c_str()))
+    // The folder as the run created it, not as the destination was typed (C:\A\Q\.).
+    if (!fileOperator_.SetSource(created->c_str()))
         return Fail(kErrorInternal);
     if (!fileOperator_.DeleteTree(false)) {
         switch (fileOperator_.GetErrorCode()) {
@@ -417,7 +454,7 @@ bool CInstallEngine::RemoveItem(const std::string& path) {
             break;
         }
     }
-    if (!fileOperator_.DeleteDirectory(path.c_str()))
+    if (!fileOperator_.DeleteDirectory(created->c_str()))
         return Fail(kErrorRemoveFolder);
     return true;
 }
@@ -428,9 +465,7 @@ bool CInstallEngine::RemoveRunContent(const std::string& folder) {
     std::string base(folder);
     AddBackslash(base);
     bool removed = true;
-    std::vector<std::string> files = fileOperator_.GetWrittenFiles();
-    files.insert(files.end(), filesWritten_.begin(), filesWritten_.end());
-    for (const std::string& file : files) {
+    for (const std::string& file : fileOperator_.GetWrittenFiles()) {
         if (!IsBelow(file, base) || IsGone(file))
             continue;
         if (!fileOperator_.DeleteFile(file.c_str()))
@@ -448,10 +483,14 @@ bool CInstallEngine::RemoveRunContent(const std::string& folder) {
     return removed;
 }
 
-bool CInstallEngine::MadeByRun(const std::string& folder) const {
+// The journal's entry for folder when the run created it. The destination may have been typed
+// with a trailing "\" or "\." that the created folder's entry lacks, so both are compared in the
+// system's full form, without a trailing backslash and ignoring letter case.
+const std::string* CInstallEngine::CreatedByRun(const std::string& folder) const {
+    const std::string wanted = FullFolderPath(folder);
     for (const std::string& created : fileOperator_.GetCreatedFolders()) {
-        if (created == folder)
-            return true;
+        if (SameText(FullFolderPath(created), wanted))
+            return &created;
     }
-    return false;
+    return nullptr;
 }

@@ -34,7 +34,9 @@ public:
     // closing message: NotifyDone, or NotifyError with the code current at that moment. After a
     // failure the recorded items are removed again. A folder that the run created goes with all
     // it holds; a folder that was there before (the destination, an existing program group)
-    // stays, and only the files this run wrote and the folders it created inside it go.
+    // stays, and only the files this run wrote and the folders it created inside it go. Files
+    // that the run replaced (an earlier installation's) are set aside first and come back on a
+    // failure, or are deleted once the run has succeeded.
     bool Install();
 
     // ---- Error texts and closing messages ----
@@ -62,7 +64,7 @@ private:
     void Rollback();
     bool RemoveItem(const std::string& path);
     bool RemoveRunContent(const std::string& folder);
-    bool MadeByRun(const std::string& folder) const;
+    const std::string* CreatedByRun(const std::string& folder) const;
     bool Fail(WORD code);
 
     std::string programGroup_;
@@ -76,8 +78,4 @@ private:
     std::vector<std::string> installedItems_;
     HWND notifyWindow_ = nullptr;
     UINT notifyMessage_ = 0;
-    // Files of the current run written without the file operator: the shortcut files, and the
-    // uninstall record when the run created it. With the file operator's journal they tell a
-    // rollback what the run itself put into folders that were there before it.
-    std::vector<std::string> filesWritten_;
 };

@@ -88,6 +88,25 @@ CFileOperator::CFileOperator() = default;
 
 CFileOperator::~CFileOperator() = default;
 
+DWORD CFileOperator::EntryAttributes(const std::string&, DWORD attributes) const {
+    return attributes;
+}
+
+// True when path, or a folder on the way to it below base (which ends in a backslash), is a
+// reparse point. The destination itself is the user's choice and is not looked at.
+bool CFileOperator::LeadsThroughLink(const std::string& base, const std::string& path) const {
+    std::size_t at = base.size() - 1;
+    for (;;) {
+        at = MbsFindChar(path, '\\', at + 1);
+        const std::string part = at == std::string::npos ? path : path.substr(0, at);
+        const DWORD attributes = EntryAttributes(part, ::GetFileAttributesA(part.c_str()));
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            return true;
+        if (at == std::string::npos)
+            return false;
+    }
+}
+
 bool CFileOperator::Fail(WORD code) {
     errorCode_ = code;
     return false;
@@ -187,9 +206,12 @@ bool CFileOperator::CopyFile(const char* existingPath, const char* newPath, bool
     if (!CheckDrive(newPath))
         return Fail(7);
     Notify("CopyFile", newPath);
+    // With failIfExists an existing file makes the copy fail and stays where it is.
+    if (!failIfExists && !journal_.SetAside(newPath))
+        return Fail(15);
     if (!::CopyFileA(existingPath, newPath, failIfExists))
         return Fail(15);
-    writtenFiles_.push_back(newPath);
+    journal_.AddWrittenFile(newPath);
     return true;
 }
 
@@ -219,7 +241,7 @@ bool CFileOperator::CreateDirectory(const char* path) {
     Notify("CreateDirectory", path);
     if (!::CreateDirectoryA(path, nullptr))
         return Fail(11);
-    createdFolders_.push_back(path);
+    journal_.AddCreatedFolder(path);
     return true;
 }
 
@@ -235,11 +257,6 @@ bool CFileOperator::DeleteDirectory(const char* path) {
         return false;
     }
     return true;
-}
-
-void CFileOperator::ClearJournal() {
-    createdFolders_.clear();
-    writtenFiles_.clear();
 }
 
 bool CFileOperator::CollectFiles(const char* folder, bool includeFolders) {
@@ -261,7 +278,8 @@ bool CFileOperator::CollectFiles(const char* folder, bool includeFolders) {
     }
     do {
         const std::string name(found.cFileName);
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        const DWORD entryAttributes = EntryAttributes(base + name, found.dwFileAttributes);
+        if (!(entryAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
             fileList_.push_back(base + name);
             if (fileList_.size() > kMaxListEntries) {
                 ClearList();
@@ -274,6 +292,9 @@ bool CFileOperator::CollectFiles(const char* folder, bool includeFolders) {
         const std::string sub = base + name;
         if (includeFolders)
             fileList_.push_back(sub);
+        // RemoveDirectoryA on a link removes the link; what it points at is someone else's.
+        if (entryAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            continue;
         if (!CollectFiles(sub.c_str(), includeFolders)) {
             ClearList();
             return Fail(4);
@@ -301,8 +322,9 @@ bool CFileOperator::CopyTree(bool failIfExists) {
     std::string destinationBase(destinationPath_);
     AddBackslash(destinationBase);
     for (const std::string& entry : fileList_) {
-        std::string target(entry);
-        ReplaceAll(target, sourceBase.c_str(), destinationBase.c_str());
+        // Every entry starts with the source base; only that leading part is exchanged (a
+        // relative base such as "src\" may well occur again further on).
+        const std::string target = destinationBase + entry.substr(sourceBase.size());
         if (!CreatePath(target.c_str()) || !CopyFile(entry.c_str(), target.c_str(), failIfExists))
             return false;
     }
@@ -393,12 +415,17 @@ bool CFileOperator::Divide(const char* archivePath) {
     std::vector<char> buffer(kCopyBufferSize);
     for (const std::string& outputPath : outputPaths) {
         Notify("Divide", outputPath.c_str());
+        // A link planted at or on the way to the entry would carry the write elsewhere. The
+        // check and the write are not one step; the folders below the destination are the
+        // run's own or the user's choice, which is as far as a check can go here.
+        if (LeadsThroughLink(base, outputPath) || !journal_.SetAside(outputPath))
+            return Fail(17);
         UniqueFile output(::CreateFileA(outputPath.c_str(), GENERIC_WRITE, 0, nullptr,
                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!output)
             return Fail(17);
         // From here on the file is this split's, even if its data turns out to be cut off.
-        writtenFiles_.push_back(outputPath);
+        journal_.AddWrittenFile(outputPath);
         unsigned char sizeBytes[4];
         if (ReadFully(archive.Get(), sizeBytes, sizeof sizeBytes) != sizeof sizeBytes)
             return Fail(9);

@@ -20,9 +20,10 @@
 //   12  CreatePath: a leading part of the path exists and is not a folder
 //   13  CopyTree, DeleteTree: the source path is empty
 //   14  CopyTree, Divide: the destination path is empty
-//   15  CopyFile: CopyFileA fails
+//   15  CopyFile: CopyFileA fails, or the file it would replace cannot be set aside
 //   16  Divide: the archive cannot be opened
-//   17  Divide: an output file cannot be created or written
+//   17  Divide: an output file cannot be created or written, the file it would replace cannot
+//       be set aside, or the path to it leads through a link (a reparse point)
 //   19  DeleteFile: DeleteFileA fails
 //   20  DeleteDirectory: RemoveDirectoryA fails
 //   21  SetNotifyWindow: exactly one of window and message number is zero
@@ -31,6 +32,7 @@
 // Paths are ANSI byte strings (Shift-JIS) of at most 259 bytes, MAX_PATH with its terminator.
 #pragma once
 
+#include "fileops/CRunJournal.h"
 #include "fileops/OperationNotice.h"
 
 // <windows.h> defines CopyFile, DeleteFile and CreateDirectory as macros for their "A" forms, so
@@ -85,7 +87,9 @@ public:
     // ---- Trees ----
     // Appends the files below folder (and with includeFolders the folders too, each before its
     // contents) to the file list, in the order the system lists them. Fails, emptying the list,
-    // once the list holds more than 255 entries.
+    // once the list holds more than 255 entries. A link to a folder (a junction or a symbolic
+    // link, both reparse points) is listed as a folder but never entered: what it points at is
+    // not below folder.
     bool CollectFiles(const char* folder, bool includeFolders);
     void ClearList() { fileList_.clear(); }
     // Copies every file below the source folder to the same place below the destination folder.
@@ -93,27 +97,37 @@ public:
     bool CopyTree(bool failIfExists);
     // Removes everything below the source folder and leaves the folder itself. Without
     // stopOnError it goes on past failures and returns false with the code of the last one.
+    // A link is removed itself, never what it points at.
     bool DeleteTree(bool stopOnError);
 
     // ---- Archive ----
     // Splits the archive at archivePath into files below the destination folder: creates every
     // folder that the entry names need first, then writes each entry after a "Divide" note.
-    // Nothing written is removed on failure.
+    // An entry whose path below the destination leads through a link fails with 17 before it
+    // writes. Nothing written is removed on failure; the journal says what was.
     bool Divide(const char* archivePath);
 
-    // ---- Journal of what this object made on the disk ----
+    // ---- Journal of what this object made and replaced on the disk ----
     // Every folder that CreateDirectory created (also on behalf of CreatePath, CopyTree and
     // Divide), in the order of creation, so a folder always stands after its parent; and every
     // file that CopyFile or Divide wrote (a file written twice stands twice), in the order
-    // written. A folder that already existed, or a copy that failed, is not entered. The
-    // install engine reads it to undo a failed run inside folders that were there before the
-    // run without touching their earlier content.
-    const std::vector<std::string>& GetCreatedFolders() const { return createdFolders_; }
-    const std::vector<std::string>& GetWrittenFiles() const { return writtenFiles_; }
-    void ClearJournal();
+    // written. A folder that already existed, or a copy that failed, is not entered. A file that
+    // CopyFile or Divide would replace is first set aside in the journal. The install engine
+    // enters the files it writes itself, and reads the journal to undo a failed run inside
+    // folders that were there before the run without touching their earlier content.
+    CRunJournal& Journal() { return journal_; }
+    const std::vector<std::string>& GetCreatedFolders() const { return journal_.CreatedFolders(); }
+    const std::vector<std::string>& GetWrittenFiles() const { return journal_.WrittenFiles(); }
+    void ClearJournal() { journal_.Clear(); }
+
+protected:
+    // The attributes the tree walks and the split decide by, as the system gave them for path.
+    // Wine cannot make a reparse point, so tests override this to make one appear.
+    virtual DWORD EntryAttributes(const std::string& path, DWORD attributes) const;
 
 private:
     bool Fail(WORD code);
+    bool LeadsThroughLink(const std::string& base, const std::string& path) const;
 
     std::string sourcePath_;
     std::string destinationPath_;
@@ -125,6 +139,5 @@ private:
     OperationNotice notice_ = {nullptr, nullptr};
     // During Divide: the destination's drive root, already accepted by CheckDrive.
     std::string acceptedRoot_;
-    std::vector<std::string> createdFolders_;
-    std::vector<std::string> writtenFiles_;
+    CRunJournal journal_;
 };

@@ -221,6 +221,10 @@ public:
     PayloadStatus Run(bool searchSeparator) {
         if (searchSeparator && !FindSeparator())
             return PayloadStatus::NotFound;
+        // A payload that ends right after its separator holds nothing: an empty installation,
+        // not a damaged one.
+        if (searchSeparator && position_ == length_ && !NextChunk())
+            return PayloadStatus::Decoded;
         unsigned char header[kContainerHeaderSize];
         if (!Take(header, sizeof header))
             return PayloadStatus::Damaged;

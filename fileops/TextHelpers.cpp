@@ -143,6 +143,8 @@ bool EndsInBackslash(const std::string& text) {
     return CharLength(text, last) == 1 && text[last] == '\\';
 }
 
+} // namespace
+
 bool IsRoot(const std::string& text) {
     if (text == "\\")
         return true;
@@ -159,8 +161,6 @@ bool IsRoot(const std::string& text) {
     }
     return false;
 }
-
-} // namespace
 
 void AddBackslash(std::string& text) {
     if (!text.empty() && !EndsInBackslash(text))

@@ -42,6 +42,10 @@ int MbsCompareNoCase(const std::string& a, const std::string& b);
 // byte 0x5C does not count), as PathAddBackslashA does.
 void AddBackslash(std::string& text);
 
+// True for a root: C:\, a lone backslash, or a UNC root (\\server or \\server\share, with at most
+// one further backslash at its end).
+bool IsRoot(const std::string& text);
+
 // Removes one trailing real backslash, except from a root such as C:\ or a lone backslash, as
 // PathRemoveBackslashA does.
 void RemoveBackslash(std::string& text);

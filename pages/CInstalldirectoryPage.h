@@ -1,6 +1,8 @@
 // The third wizard page: the destination folder. Proposes one on the Windows drive, lets the
 // user type another or pick one in the shell's folder browser, and hands it to
-// InstallSettings::destinationFolder when Next is accepted. The folder need not exist.
+// InstallSettings::destinationFolder when Next is accepted. The folder need not exist, but it
+// must not be a drive root, and it must leave room for every path the installation makes in it:
+// the uninstall record and each file the payload carries.
 #pragma once
 
 #include "winlib/CPropertyPage.h"
@@ -24,6 +26,12 @@ public:
     static std::string DefaultFolderFor(const std::string& windowsFolder,
                                         const std::string& fallbackFolder);
 
+    // The longest folder, in bytes, that holds "\UinstInf.ini" and a "\" and a name of
+    // longestName bytes within MAX_PATH - 1 bytes.
+    static std::size_t FolderLimitFor(std::size_t longestName);
+    // The installer whose payload's names decide the limit: the running one unless set.
+    void SetInstallerPath(const std::string& path) { installerPath_ = path; }
+
 protected:
     void DoDataExchange(CDataExchange& exchange) override;
     bool OnSetActive() override;
@@ -32,7 +40,9 @@ protected:
 
 private:
     void OnBrowse();
+    std::size_t FolderLimit() const;
 
     std::string description_;
     std::string folder_;
+    std::string installerPath_;
 };

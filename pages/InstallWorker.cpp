@@ -2,10 +2,14 @@
 
 #include "app/InstallSettings.h"
 #include "engine/CInstallEngine.h"
+#include "engine/EngineErrorText.h"
 #include "engine/InstallNotify.h"
 #include "winlib/CApplication.h"
 
 namespace {
+// The engine's code for lack of memory, the one thing that can escape it.
+constexpr WORD kMemoryErrorCode = 7;
+
 // A job that cannot be set up: the specific cause in a box of the worker's own, then the
 // page's failure end through the engine (which has no window to report to when the window
 // itself was refused).
@@ -58,7 +62,8 @@ unsigned InstallWorkerProc(void* parameter) {
         // Out of memory inside the engine: the page must still learn that the installation
         // is over, or it would wait with every button disabled.
         if (settings.notifyWindow != nullptr)
-            ::SendMessageA(settings.notifyWindow, settings.notifyMessage, kNotifyFailed, 0);
+            ::SendMessageA(settings.notifyWindow, settings.notifyMessage, kNotifyFailed,
+                           reinterpret_cast<LPARAM>(EngineErrorText(kMemoryErrorCode)));
         return 0;
     }
 }

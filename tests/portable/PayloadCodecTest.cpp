@@ -458,7 +458,6 @@ INSTANTIATE_TEST_SUITE_P(
                    ""},
         DamageCase{"PairLiteralCrossesBlockEnd", "4D 43 46 00 02 00 04 00 00 E0 01 F1 02 03 04 05",
                    "01"},
-        DamageCase{"EndsRightAfterSeparator", "", ""},
         DamageCase{"EndsInsideHeader", "4D 43 46 00", ""},
         DamageCase{"EndsInsideBlockSize", "4D 43 46 00 02 00 04", ""},
         DamageCase{"EndsInsidePairTable", "4D 43 46 00 02 00 04 00 02 41 42 43", ""},
@@ -466,6 +465,21 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"EndsInsidePairLiteral", "4D 43 46 00 02 00 08 00 01 41 42 00 F1 01 02 03",
                    "41 42"}),
     [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+TEST(PayloadDecode, NothingBehindTheSeparatorIsAnEmptyPayload) {
+    // An input that ends right after the separator, wherever that ends in its chunk, decodes
+    // to nothing; a container given without a separator that has no bytes is still cut off
+    // inside its header.
+    for (std::size_t prefix : {std::size_t{0}, std::size_t{100}, 4096 - kSeparatorSize}) {
+        for (std::size_t maxRead : {SIZE_MAX, std::size_t{1}}) {
+            const Decoded decoded = DecodeFile(PayloadFile(prefix, Bytes()), maxRead);
+            EXPECT_EQ(decoded.status, PayloadStatus::Decoded) << prefix << " " << maxRead;
+            EXPECT_TRUE(decoded.output.empty());
+        }
+    }
+    Bytes inMemory;
+    EXPECT_EQ(DecodeContainer(nullptr, 0, inMemory), PayloadStatus::Damaged);
+}
 
 // ---- Encoder ----
 

@@ -466,6 +466,23 @@ TEST_F(FileOperatorTest, CopyTreeOfOnlyAnEmptyFolderCopiesNothing) {
     EXPECT_TRUE(recorder.Records().empty());
 }
 
+TEST_F(FileOperatorTest, CopyTreeExchangesOnlyTheLeadingSourceBase) {
+    // A relative source "src" whose tree holds another folder named src: only the leading
+    // "src\" becomes the destination.
+    char previous[MAX_PATH] = {};
+    ASSERT_GT(::GetCurrentDirectoryA(MAX_PATH, previous), 0u);
+    ASSERT_TRUE(::SetCurrentDirectoryA(folder.Path().c_str()));
+    MakeFile(folder / "src\\sub\\src\\f.txt", "f");
+    const std::string destination = folder / "dst";
+    const bool set = op.SetSource("src") && op.SetDestination(destination.c_str());
+    const bool copied = set && op.CopyTree(false);
+    ::SetCurrentDirectoryA(previous);
+    ASSERT_TRUE(set);
+    EXPECT_TRUE(copied);
+    EXPECT_EQ(Content(destination + "\\sub\\src\\f.txt"), "f");
+    EXPECT_EQ(op.GetWrittenFiles(), Lines({destination + "\\sub\\src\\f.txt"}));
+}
+
 TEST_F(FileOperatorTest, TreeOperationsNeedTheirPaths) {
     // CopyTree and DeleteTree without a source give 13, CopyTree without a destination 14, and
     // a source that is not a folder fails with the listing's code.

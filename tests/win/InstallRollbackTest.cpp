@@ -158,6 +158,24 @@ TEST_F(InstallRollbackTest, AStartupShortcutIsRemovedAsAFile) {
     EXPECT_TRUE(FolderExists(startup));
 }
 
+TEST_F(InstallRollbackTest, ADestinationTypedWithATrailingSeparatorIsStillTheRunsFolder) {
+    // Typed with a trailing "\" or "\.", the destination names the folder the run created
+    // all the same: a failure removes it whole, never just its files.
+    for (const std::string& tail : {std::string("\\"), std::string("\\."), std::string("\\\\")}) {
+        SCOPED_TRACE(tail);
+        recorder.Clear();
+        CInstallEngine engine;
+        Configure(engine, WriteInstaller());
+        ASSERT_TRUE(engine.SetDestinationPath((destination + tail).c_str()));
+        ASSERT_TRUE(engine.AddShortcut(3, group.c_str(), kRefusedLinkName, "Quendo.exe"));
+        EXPECT_FALSE(engine.Install());
+        EXPECT_EQ(engine.GetErrorCode(), 11u);
+        EXPECT_FALSE(FolderExists(destination));
+        EXPECT_FALSE(FolderExists(GroupFolder()));
+        EXPECT_EQ(TreeOf(folder.Path()), Lines({"setup.exe", "tmp\\"}));
+    }
+}
+
 TEST_F(InstallRollbackTest, ACopiedItemIsUndoneLikeAnyOther) {
     // Install type 2: a copied file is deleted as the file item it is; a folder copied into an
     // existing folder of the same name loses only what the copy put there.

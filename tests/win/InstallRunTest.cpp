@@ -5,6 +5,7 @@
 
 #include "InstallEngineTestKit.h"
 #include "engine/EngineErrorText.h"
+#include "pages/CInstalldirectoryPage.h"
 #include "params/CParamFile.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <shlobj.h>
 #include "winlib/UniqueHandle.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <thread>
@@ -190,9 +192,10 @@ TEST_F(InstallRunTest, APayloadWithoutItsSeparatorFailsTheSplit) {
     EXPECT_EQ(TreeOf(folder.Path()), Lines({"setup.exe", "tmp\\"}));
 }
 
-TEST_F(InstallRunTest, ASplitFailingAtTheThirdMemberKeepsTheFirstTwo) {
-    // An archive cut off inside its third member's data ends with 9. The folders and the first
-    // two members stay whole, the third partly written, and nothing is removed.
+TEST_F(InstallRunTest, ASplitFailingAtTheThirdMemberIsUndone) {
+    // An archive cut off inside its third member's data ends with 9. The run is undone like any
+    // other failure: the members written, the third partly, go with the destination the run
+    // made, and no shortcut is made.
     const std::vector<ArchiveEntry> entries = {{"bin\\one.dll", std::vector<unsigned char>(300, 1)},
                                                {"two.txt", std::vector<unsigned char>(70, 2)},
                                                {"three.txt", std::vector<unsigned char>(900, 3)},
@@ -205,11 +208,15 @@ TEST_F(InstallRunTest, ASplitFailingAtTheThirdMemberKeepsTheFirstTwo) {
     EXPECT_FALSE(engine.Install());
     EXPECT_EQ(engine.GetErrorCode(), 9u);
 
-    EXPECT_EQ(Content(destination + "\\bin\\one.dll"), Bytes(entries[0].data));
-    EXPECT_EQ(Content(destination + "\\two.txt"), Bytes(entries[1].data));
-    EXPECT_EQ(Content(destination + "\\three.txt"), std::string(500, '\3'));
-    EXPECT_FALSE(FileExists(destination + "\\four.txt"));
-    EXPECT_TRUE(Removals().empty());
+    const std::string d = destination + "\\";
+    Lines removals = Removals();
+    ASSERT_FALSE(removals.empty());
+    EXPECT_EQ(removals.back(), "DeleteDirectory " + destination);
+    std::sort(removals.begin(), removals.end());
+    EXPECT_EQ(removals, Lines({"DeleteDirectory " + destination, "DeleteDirectory " + d + "bin",
+                               "DeleteFile " + d + "bin\\one.dll", "DeleteFile " + d + "three.txt",
+                               "DeleteFile " + d + "two.txt"}));
+    EXPECT_FALSE(FolderExists(destination));
     EXPECT_EQ(recorder.Lines().back(), Failed(9));
     EXPECT_EQ(ClosingMessages(), 1);
     EXPECT_TRUE(TemporaryFiles(temporary).empty());
@@ -407,6 +414,35 @@ TEST_F(InstallRunTest, TypeTwoFailuresMakeNothing) {
 }
 
 // ---- Path lengths ----
+
+TEST_F(InstallRunTest, TheLongestFolderTheDirectoryPageAcceptsInstallsCompletely) {
+    // At the page's limit every member, both shortcuts and the record fit: the run succeeds and
+    // leaves the whole installation, for short names (the record decides) and for a long one.
+    const std::vector<ArchiveEntry> longName = {
+        {"Quendo.exe", {'q'}}, {"docs\\manual\\ReleaseNotes.txt", {'r'}}, {"Purgo.exe", {'p'}}};
+    for (const std::vector<ArchiveEntry>& entries : {QuendoArchive(), longName}) {
+        std::size_t longest = 0;
+        for (const ArchiveEntry& entry : entries)
+            longest = std::max(longest, entry.name.size());
+        const std::size_t limit = CInstalldirectoryPage::FolderLimitFor(longest);
+        SCOPED_TRACE(limit);
+        destination = folder.Path() + "\\";
+        destination.append(limit - destination.size(), 'd');
+        ASSERT_EQ(destination.size(), limit);
+        recorder.Clear();
+        CInstallEngine engine;
+        Configure(engine, WriteInstaller(entries));
+        AddProgramShortcuts(engine);
+        ASSERT_TRUE(engine.Install()) << engine.GetErrorCode();
+        for (const ArchiveEntry& entry : entries)
+            EXPECT_EQ(Content(destination + "\\" + entry.name),
+                      std::string(entry.data.begin(), entry.data.end()));
+        EXPECT_EQ(RecordInDestination(), RecordOf({destination, GroupFolder(), GroupFolder()}));
+        EXPECT_EQ(ReadLinkTarget(GroupFolder() + "\\Quendo.lnk"), destination + "\\Quendo.exe");
+        RemoveTree(destination);
+        RemoveTree(GroupFolder());
+    }
+}
 
 TEST_F(InstallRunTest, AShortcutPathOver259BytesFailsTheStepWithoutMakingIt) {
     // A group folder or a shortcut file whose path would exceed 259 bytes fails with 11 before

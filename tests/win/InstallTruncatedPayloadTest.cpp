@@ -18,11 +18,12 @@ namespace {
 
 using InstallTruncatedPayloadTest = InstallFixture;
 
-TEST_F(InstallTruncatedPayloadTest, EveryCutFailsAndLeavesNothingOutsideTheDestination) {
+TEST_F(InstallTruncatedPayloadTest, EveryCutFailsAndLeavesNothing) {
     // Cut at every byte across the separator and the container header, then at every 997th
-    // byte of the blocks: a cut separator is not found and an empty header decodes to nothing
-    // (9), a cut header is damaged (8), and a cut in the blocks fails either the decoding or
-    // the split. No run gets as far as the shortcuts or leaves its temporary file.
+    // byte of the blocks: a cut separator is not found, and nothing behind the separator or an
+    // empty header decodes to nothing (9), a cut header is damaged (8), and a cut in the blocks
+    // fails either the decoding or the split. No run gets as far as the shortcuts, and none
+    // leaves anything behind: not its temporary file, not the destination it made.
     constexpr std::size_t kImageSize = 0x1000;
     const std::string full = InstallerBytes(ArchiveBytes(QuendoArchive()), kImageSize);
     const std::size_t headerEnd = kImageSize + kSeparatorSize + kContainerHeaderSize;
@@ -43,7 +44,7 @@ TEST_F(InstallTruncatedPayloadTest, EveryCutFailsAndLeavesNothingOutsideTheDesti
         AddProgramShortcuts(engine);
         EXPECT_FALSE(engine.Install());
         const WORD code = engine.GetErrorCode();
-        if (cut < kImageSize + kSeparatorSize || cut == headerEnd) {
+        if (cut <= kImageSize + kSeparatorSize || cut == headerEnd) {
             EXPECT_EQ(code, 9u);
         } else if (cut < headerEnd) {
             EXPECT_EQ(code, 8u);
@@ -55,15 +56,10 @@ TEST_F(InstallTruncatedPayloadTest, EveryCutFailsAndLeavesNothingOutsideTheDesti
 
         EXPECT_EQ(recorder.Lines().back(), std::string("Failed ") + EngineErrorText(code));
         EXPECT_EQ(ClosingMessages(), 1);
-        EXPECT_TRUE(Removals().empty());
         EXPECT_TRUE(recorder.Lines({"CreateShortCut"}).empty());
         EXPECT_TRUE(TemporaryFiles(temporary).empty());
         EXPECT_FALSE(FolderExists(GroupFolder()));
-        for (const std::string& entry : TreeOf(folder.Path())) {
-            const bool inDestination = entry.compare(0, 7, "Quendo\\") == 0;
-            EXPECT_TRUE(entry == "setup.exe" || entry == "tmp\\" || inDestination) << entry;
-        }
-        RemoveTree(destination);
+        EXPECT_EQ(TreeOf(folder.Path()), Lines({"setup.exe", "tmp\\"}));
     }
     // Both ways of failing occur among the cuts in the blocks.
     EXPECT_GT(decodingFailures, 0);

@@ -140,6 +140,17 @@ TEST_F(PayloadDecoderTest, HeaderOfAnotherFormatLeavesEmptyOutput) {
     }
 }
 
+TEST_F(PayloadDecoderTest, FileEndingRightAfterTheSeparatorLeavesEmptyOutput) {
+    // Nothing behind the separator is an empty payload, not a damaged one: true, code 0, and
+    // the output (which held older content) is replaced by an empty file.
+    const std::string source = Write("setup.exe", ImageLike(0x1000) + Separator());
+    const std::string output = Write("out.tmp", "older content");
+    CPayloadDecoder decoder;
+    EXPECT_TRUE(decoder.Decode(source.c_str(), output.c_str()));
+    EXPECT_EQ(decoder.GetErrorCode(), 0u);
+    EXPECT_EQ(Read(output), "");
+}
+
 TEST_F(PayloadDecoderTest, FileWithoutSeparatorLeavesEmptyOutput) {
     // The test program's own executable holds no separator (it is put together at run time),
     // and it can be read while it runs.

@@ -1,6 +1,7 @@
 // The five wizard pages in a live sheet under Wine: their texts, the button convention, the
 // choices they hand on through InstallSettings, and the status page's log and endings. The
 // install worker is replaced by scripted procedures; the real worker needs the engine.
+#include "InstallEngineTestKit.h"
 #include "MessageBoxWatcher.h"
 #include "SheetTestSupport.h"
 #include "app/CInstallerApp.h"
@@ -15,8 +16,10 @@
 #include "res/resource.h"
 #include "winlib/CButton.h"
 #include "winlib/CEdit.h"
+#include "support/TempFolder.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -25,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -366,31 +370,100 @@ TEST_F(WizardTest, DirectoryNextWithEmptyFolderStaysSilently) {
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
-TEST_F(WizardTest, DirectoryNextRefusesAFolderLongerThanTheSettingsHold) {
-    // 259 bytes fit the settings; 260 bytes (here in double-byte characters) are refused with
-    // a message and the page stays.
-    GoToDirectory();
-    std::string longest = "C:\\" + std::string(256, 'a');
-    ASSERT_EQ(longest.size(), 259u);
-    ::SetWindowTextA(directory.GetItem(IDC_FOLDER), longest.c_str());
-    Press(PSBTN_NEXT);
-    EXPECT_EQ(CurrentPage(sheet), finish.GetHwnd());
-    EXPECT_EQ(app.installSettings.destinationFolder, longest);
+std::string FolderOfLength(std::size_t length, const char* tail = "") {
+    std::string folder = "C:\\";
+    while (folder.size() + 2 + std::strlen(tail) <= length)
+        folder += "表";
+    while (folder.size() + std::strlen(tail) < length)
+        folder += "a";
+    return folder + tail;
+}
 
-    Press(PSBTN_BACK);
-    std::string tooLong = "C:\\a";
-    while (tooLong.size() < 260)
-        tooLong += "表";
-    ASSERT_EQ(tooLong.size(), 260u);
+std::string TooLongMessage(std::size_t limit) {
+    return "インストール先のディレクトリ名が長すぎます。\r\n半角" + std::to_string(limit) +
+           "文字（全角" + std::to_string(limit / 2) + "文字）以内で指定して下さい。";
+}
+
+struct FolderLimitCase {
+    const char* name;
+    std::string longestPayloadName; // "" for an installer without a payload
+    std::size_t limit;
+};
+
+class DirectoryLimitTest : public WizardTest,
+                           public ::testing::WithParamInterface<FolderLimitCase> {};
+
+TEST_P(DirectoryLimitTest, TheLongestFolderThatFitsIsAcceptedAndOneByteMoreRefused) {
+    // The folder must hold the record ("\UinstInf.ini") and the payload's longest name with its
+    // backslash within 259 bytes. A trailing backslash is not counted (the engine drops it); a
+    // folder one byte longer is refused with the real limit in the message.
+    const FolderLimitCase& c = GetParam();
+    TempFolder files;
+    std::string installer = files / "setup.exe";
+    if (c.longestPayloadName.empty()) {
+        ASSERT_TRUE(WriteWholeFile(installer, "MZ no payload"));
+    } else {
+        const std::vector<ArchiveEntry> entries = {{"Quendo.exe", {'q'}},
+                                                   {c.longestPayloadName, {'l'}},
+                                                   {"Purgo.exe", {'p'}}};
+        ASSERT_TRUE(WriteWholeFile(
+            installer, engine_test::InstallerBytes(engine_test::ArchiveBytes(entries))));
+    }
+    directory.SetInstallerPath(installer);
+    EXPECT_EQ(CInstalldirectoryPage::FolderLimitFor(c.longestPayloadName.size()), c.limit);
+    GoToDirectory();
+
+    for (const char* tail : {"", "\\"}) {
+        SCOPED_TRACE(tail);
+        const std::string longest = FolderOfLength(c.limit, tail);
+        ::SetWindowTextA(directory.GetItem(IDC_FOLDER), longest.c_str());
+        Press(PSBTN_NEXT);
+        EXPECT_EQ(CurrentPage(sheet), finish.GetHwnd());
+        EXPECT_EQ(app.installSettings.destinationFolder, longest);
+        Press(PSBTN_BACK);
+    }
+    const std::string tooLong = FolderOfLength(c.limit + 1);
     ::SetWindowTextA(directory.GetItem(IDC_FOLDER), tooLong.c_str());
     Press(PSBTN_NEXT);
     EXPECT_EQ(CurrentPage(sheet), directory.GetHwnd());
-    EXPECT_EQ(app.installSettings.destinationFolder, longest) << "the earlier folder stays";
+    EXPECT_EQ(app.installSettings.destinationFolder, FolderOfLength(c.limit, "\\"))
+        << "the earlier folder stays";
     auto shown = boxes.Boxes();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "win_tests");
-    EXPECT_EQ(shown[0].text, "インストール先のディレクトリ名が長すぎます。\r\n"
-                             "半角259文字（全角129文字）以内で指定して下さい。");
+    EXPECT_EQ(shown[0].text, TooLongMessage(c.limit));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Payloads, DirectoryLimitTest,
+    ::testing::Values(
+        // The record is the longest name: 259 - 13.
+        FolderLimitCase{"NoPayload", "", 246},
+        FolderLimitCase{"ShortNames", "Help.txt", 246},
+        FolderLimitCase{"ANameAsLongAsTheRecord", "docs\\Hlp.txt", 246},
+        FolderLimitCase{"ALongerName", "docs\\manual\\ReleaseNotes.txt", 259 - 1 - 28}),
+    [](const ::testing::TestParamInfo<FolderLimitCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST_F(WizardTest, DirectoryNextRefusesADriveRoot) {
+    // However a drive root is typed, it is refused with a message and nothing is stored.
+    GoToDirectory();
+    for (const char* root : {"D:\\", "D:", "c:\\.", "C:\\\\"}) {
+        SCOPED_TRACE(root);
+        ::SetWindowTextA(directory.GetItem(IDC_FOLDER), root);
+        Press(PSBTN_NEXT);
+        EXPECT_EQ(CurrentPage(sheet), directory.GetHwnd());
+        EXPECT_STREQ(app.installSettings.destinationFolder, "");
+    }
+    const auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 4u);
+    for (const ShownBox& box : shown)
+        EXPECT_EQ(box.text, "ドライブのルートにはインストールできません。\r\n"
+                            "フォルダを指定して下さい。");
+    ::SetWindowTextA(directory.GetItem(IDC_FOLDER), "D:\\Quendo");
+    Press(PSBTN_NEXT);
+    EXPECT_EQ(CurrentPage(sheet), finish.GetHwnd());
 }
 
 TEST_F(WizardTest, CancelledBrowserPutsTheFolderMemberBackIntoTheEdit) {
@@ -409,6 +482,54 @@ TEST_F(WizardTest, CancelledBrowserPutsTheFolderMemberBackIntoTheEdit) {
     }
     EXPECT_EQ(WindowText(directory.GetItem(IDC_FOLDER)), proposed);
     EXPECT_EQ(directory.GetFolder(), proposed);
+}
+
+TEST_F(WizardTest, AFolderChosenInTheBrowserReplacesTheEditsText) {
+    // A folder selected in the browser and accepted with OK becomes the folder member and the
+    // edit's text, as its full path: typed text is replaced and "Quendo" is not appended.
+    TempFolder chosen;
+    GoToDirectory();
+    ::SetWindowTextA(directory.GetItem(IDC_FOLDER), "E:\\Typed");
+    std::atomic<bool> stop{false};
+    std::atomic<bool> accepted{false};
+    // The browser runs modally on this thread; another one selects the folder in it and
+    // presses OK, as a user would. The selection is asked for until the tree shows it: the
+    // browser fills its tree after it has appeared, and on a busy machine that takes a while.
+    const std::string leaf = chosen.Path().substr(chosen.Path().rfind('\\') + 1);
+    std::thread chooser([&] {
+        while (!stop) {
+            HWND browser = ::FindWindowA("#32770", "フォルダーの参照");
+            HWND tree = browser != nullptr
+                            ? ::FindWindowExA(browser, nullptr, WC_TREEVIEWA, nullptr)
+                            : nullptr;
+            if (tree != nullptr && ::IsWindowVisible(browser)) {
+                ::SendMessageA(browser, BFFM_SETSELECTIONA, TRUE,
+                               reinterpret_cast<LPARAM>(chosen.Path().c_str()));
+                char text[MAX_PATH] = {};
+                TVITEMA item = {};
+                item.mask = TVIF_TEXT;
+                item.hItem = TreeView_GetSelection(tree);
+                item.pszText = text;
+                item.cchTextMax = sizeof text;
+                if (item.hItem != nullptr && ::SendMessageA(tree, TVM_GETITEMA, 0,
+                                                            reinterpret_cast<LPARAM>(&item)) &&
+                    leaf == text) {
+                    ::SendMessageA(::GetDlgItem(browser, IDOK), BM_CLICK, 0, 0);
+                    accepted = true;
+                    return;
+                }
+            }
+            ::Sleep(50);
+        }
+    });
+    Click(directory, IDC_BROWSE);
+    stop = true;
+    chooser.join();
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(WindowText(directory.GetItem(IDC_FOLDER)), chosen.Path());
+    EXPECT_EQ(directory.GetFolder(), chosen.Path());
+    Press(PSBTN_NEXT);
+    EXPECT_EQ(app.installSettings.destinationFolder, chosen.Path());
 }
 
 TEST_F(WizardTest, DirectoryEntryIsKeptAcrossBackAndNext) {

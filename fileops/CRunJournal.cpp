@@ -1,0 +1,95 @@
+#include "fileops/CRunJournal.h"
+
+#include "fileops/TextHelpers.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+namespace {
+
+// MAX_PATH: a path of at most 259 bytes and its terminator.
+constexpr std::size_t kPathLimit = 260;
+// How many names are tried before setting aside gives up: each one taken already is a file of
+// someone else's (perhaps left by an earlier run that was killed), which is never touched.
+constexpr unsigned kAsideAttempts = 1000;
+
+// Same file name: the file system ignores letter case; the run builds each path from the same
+// strings, so the case-blind comparison is only a safety margin. CompareStringA knows the ANSI
+// code page's double-byte characters.
+bool SamePath(const std::string& a, const std::string& b) {
+    return ::CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a.c_str(),
+                            static_cast<int>(a.size()), b.c_str(),
+                            static_cast<int>(b.size())) == CSTR_EQUAL;
+}
+
+} // namespace
+
+bool CRunJournal::WroteAlready(const std::string& path) const {
+    for (const std::string& written : writtenFiles_) {
+        if (SamePath(written, path))
+            return true;
+    }
+    return false;
+}
+
+bool CRunJournal::SetAside(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        WroteAlready(path))
+        return true;
+    const std::size_t backslash = MbsFindLastChar(path, '\\');
+    if (backslash == std::string::npos)
+        return false;
+    const std::string folder = path.substr(0, backslash + 1);
+    for (unsigned attempt = 0; attempt < kAsideAttempts; ++attempt) {
+        // Short on purpose: the aside name must fit MAX_PATH wherever the file's own name does,
+        // as far as that can be.
+        char name[32];
+        std::snprintf(name, sizeof name, "~QS%X.tmp", nextAsideNumber_++);
+        const std::string aside = folder + name;
+        if (aside.size() >= kPathLimit)
+            return false;
+        // MoveFileA never replaces: a name that is taken fails and the next one is tried. A
+        // rename keeps the file on its volume, so it is never copied.
+        if (::MoveFileA(path.c_str(), aside.c_str())) {
+            replacedFiles_.push_back({path, aside});
+            return true;
+        }
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS)
+            return false;
+    }
+    return false;
+}
+
+bool CRunJournal::RestoreReplaced() {
+    bool restored = true;
+    std::vector<ReplacedFile> left;
+    for (auto file = replacedFiles_.rbegin(); file != replacedFiles_.rend(); ++file) {
+        if (::MoveFileExA(file->aside.c_str(), file->path.c_str(), MOVEFILE_REPLACE_EXISTING))
+            continue;
+        restored = false;
+        left.insert(left.begin(), *file);
+    }
+    replacedFiles_ = std::move(left);
+    return restored;
+}
+
+bool CRunJournal::DiscardReplaced() {
+    bool discarded = true;
+    for (const ReplacedFile& file : replacedFiles_) {
+        // A read-only file refuses DeleteFileA; it is ours to delete now.
+        ::SetFileAttributesA(file.aside.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (!::DeleteFileA(file.aside.c_str()))
+            discarded = false;
+    }
+    replacedFiles_.clear();
+    return discarded;
+}
+
+void CRunJournal::Clear() {
+    createdFolders_.clear();
+    writtenFiles_.clear();
+    replacedFiles_.clear();
+}
