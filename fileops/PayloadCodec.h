@@ -18,7 +18,7 @@
 constexpr std::size_t kSeparatorSize = 16;
 constexpr std::size_t kContainerHeaderSize = 8;
 constexpr std::uint16_t kContainerVersion = 2;
-constexpr std::uint16_t kDefaultBlockSize = 1024;
+constexpr std::uint16_t kDefaultBlockSize = 4096;
 constexpr std::uint16_t kMaxBlockSize = 4096;
 constexpr std::size_t kPayloadChunkSize = 4096;
 

@@ -2,6 +2,7 @@
 // that decodes back to the archive, and every refusal before anything is written.
 #include "BuilderTestSupport.h"
 #include "CInstallerBuilder.h"
+#include "CParallelEncoder.h"
 #include "fileops/ArchiveFormat.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ TEST_F(BuilderTest, InstallerDecodesToTheSortedArchive) {
     EXPECT_TRUE(std::equal(stub.begin(), stub.end(), installer.begin()));
     const std::vector<unsigned char> separator = Separator();
     EXPECT_TRUE(std::equal(separator.begin(), separator.end(), installer.begin() + kStubSize));
-    const unsigned char header[] = {'M', 'C', 'F', 0, 2, 0, 0x00, 0x04}; // block size 1024
+    const unsigned char header[] = {'M', 'C', 'F', 0, 2, 0, 0x00, 0x10}; // block size 4096
     EXPECT_TRUE(std::equal(header, header + 8, installer.begin() + kStubSize + kSeparatorSize));
 
     const std::vector<ArchiveEntry> entries = Unpack(output_);
@@ -373,11 +374,10 @@ TEST_F(BuilderTest, UnwritableOutputFails) {
 TEST_F(BuilderTest, SelfCheckCatchesABadEncoding) {
     class SpoilingBuilder : public CInstallerBuilder {
     protected:
-        std::vector<unsigned char>
-        EncodeArchive(const std::vector<unsigned char>& archive) override {
-            std::vector<unsigned char> container = CInstallerBuilder::EncodeArchive(archive);
-            container.back() ^= 0x01; // the last literal byte of the last block
-            return container;
+        void EncodeBatch(CParallelEncoder& encoder, const unsigned char* data, std::size_t size,
+                         std::vector<unsigned char>& blocks) override {
+            CInstallerBuilder::EncodeBatch(encoder, data, size, blocks);
+            blocks.back() ^= 0x01; // the last literal byte of the last block
         }
     };
     ASSERT_TRUE(WriteBytes(input_ / "a.txt", std::string("some text to encode")));
@@ -405,8 +405,9 @@ TEST_F(BuilderTest, ProgressRunsFromZeroToTotal) {
     Recorder recorder;
     CInstallerBuilder builder;
     builder.SetProgress(&recorder);
+    builder.SetThreads(1); // batches of 1 MiB
     ASSERT_TRUE(BuildFolder(builder, output_)) << builder.GetErrorText();
-    for (const char* step : {"reading", "encoding", "checking", "writing"}) {
+    for (const char* step : {"encoding", "checking"}) {
         std::vector<Recorder::Call> calls;
         for (const auto& call : recorder.calls) {
             if (call.step == step)
@@ -418,7 +419,11 @@ TEST_F(BuilderTest, ProgressRunsFromZeroToTotal) {
         for (std::size_t i = 1; i < calls.size(); ++i)
             EXPECT_GE(calls[i].done, calls[i - 1].done) << step;
     }
-    EXPECT_GE(recorder.calls.size(), 8u); // the 3 MiB are encoded in more than one piece
+    const auto encoding = std::count_if(recorder.calls.begin(), recorder.calls.end(),
+                                        [](const Recorder::Call& call) {
+                                            return call.step == "encoding";
+                                        });
+    EXPECT_GE(encoding, 5); // 0, then each of the 4 batches of the 3 MiB
 }
 
 } // namespace
