@@ -134,6 +134,30 @@ TEST_F(BuilderTest, OutputIsDeterministic) {
     EXPECT_EQ(ReadBytes(output_), ReadBytes(out_ / "Other.exe"));
 }
 
+// The bytes do not depend on the number of encoding threads, for a payload of many batches.
+TEST_F(BuilderTest, OutputIsTheSameForAnyThreadCount) {
+    std::string content;
+    for (int i = 0; content.size() < (5u << 20); ++i)
+        content += std::to_string(i * 7919 % 100003) + (i % 5 == 0 ? std::string(40, '\0') : " ");
+    ASSERT_TRUE(WriteBytes(input_ / "big.bin", content));
+    ASSERT_TRUE(WriteBytes(input_ / "small.txt", std::string("small")));
+    std::vector<unsigned char> first;
+    for (unsigned threads : {1u, 2u, 4u}) {
+        CInstallerBuilder builder;
+        builder.SetThreads(threads);
+        const fs::path output = out_ / ("Setup" + std::to_string(threads) + ".exe");
+        ASSERT_TRUE(BuildFolder(builder, output)) << builder.GetErrorText();
+        EXPECT_EQ(builder.GetSummary().threads, threads);
+        if (first.empty())
+            first = ReadBytes(output);
+        else
+            EXPECT_EQ(ReadBytes(output), first) << threads << " threads";
+    }
+    const std::vector<ArchiveEntry> entries = Unpack(out_ / "Setup1.exe");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(std::string(entries[0].data.begin(), entries[0].data.end()), content);
+}
+
 // A list file names files relative to its folder, with '/' or '\' between folders; comments and
 // empty lines are skipped and CRLF line ends are accepted.
 TEST_F(BuilderTest, ListFileNamesTheEntries) {
