@@ -50,7 +50,6 @@ std::uint16_t ValidBlockSize(std::uint16_t blockSize) {
 template <std::size_t Span>
 class LiteralStarts {
 public:
-    void Clear() { front_ = back_ = 0; }
     // The key is compared as a difference, so it may wrap.
     void Push(std::size_t start, std::size_t key) {
         while (back_ > front_ && static_cast<std::int64_t>(Key(back_ - 1) - key) >= 0)
@@ -59,9 +58,11 @@ public:
         keys_[back_ & kMask] = key;
         ++back_;
     }
-    // The key of the best start at or after `earliest`; false when there is none.
+    // The key of the best start at or after `earliest`; false when there is none. Between two
+    // calls `earliest` moves on by no more than the distance between two starts, so at most
+    // one start falls out of the window.
     bool Best(std::size_t earliest, std::size_t& key) {
-        while (back_ > front_ && starts_[front_ & kMask] < earliest)
+        if (back_ > front_ && starts_[front_ & kMask] < earliest)
             ++front_;
         if (back_ == front_)
             return false;
@@ -100,6 +101,11 @@ public:
         block_ = block;
         size_ = size;
         ChooseCandidates();
+        if (table_.empty()) {
+            // Nothing repeats enough to pay for a table: plain literals are the plan.
+            WriteLiteralBlock(out);
+            return;
+        }
         for (std::size_t i = 0; i < table_.size(); ++i)
             rankOf_[table_[i]] = static_cast<std::uint8_t>(i);
         PlanCodes();
@@ -216,11 +222,12 @@ private:
         const std::uint8_t* const rankOf = rankOf_.data();
         cost[0] = 0;
         equalRun[0] = 0;
-        anyStart_.Clear();
-        evenStarts_[0].Clear();
-        evenStarts_[1].Clear();
-        anyStart_.Push(0, 0);
-        evenStarts_[0].Push(0, 0);
+        // Locals, not members: the compiler then keeps the windows' ends in registers across
+        // the stores into cost and step.
+        LiteralStarts<kMaxRepeat> anyStart;
+        LiteralStarts<kMaxCodeOutput> evenStarts[2];
+        anyStart.Push(0, 0);
+        evenStarts[0].Push(0, 0);
         // The pairs that end at the previous two positions.
         unsigned pairBehind[2] = {0x10000, 0x10000};
         std::size_t lastStart = 0;
@@ -229,14 +236,14 @@ private:
             std::size_t best = SIZE_MAX;
             int bestStep = 0;
             std::size_t key = 0;
-            if (anyStart_.Best(j >= kMaxRepeat ? j - kMaxRepeat : 0, key)) {
+            if (anyStart.Best(j >= kMaxRepeat ? j - kMaxRepeat : 0, key)) {
                 best = key + (j + 1) * kBytesWeight + kCodeWeight;
-                bestStep = -static_cast<int>(j - anyStart_.BestStart());
+                bestStep = -static_cast<int>(j - anyStart.BestStart());
             }
-            if (evenStarts_[j & 1].Best(j >= kMaxCodeOutput ? j - kMaxCodeOutput : 0, key) &&
+            if (evenStarts[j & 1].Best(j >= kMaxCodeOutput ? j - kMaxCodeOutput : 0, key) &&
                 key + (j + 1) * kBytesWeight + kCodeWeight < best) {
                 best = key + (j + 1) * kBytesWeight + kCodeWeight;
-                bestStep = -static_cast<int>(j - evenStarts_[j & 1].BestStart());
+                bestStep = -static_cast<int>(j - evenStarts[j & 1].BestStart());
             }
 
             std::uint8_t run = 0;
@@ -266,8 +273,8 @@ private:
             if (bestStep > 0 || literal == static_cast<int>(kMaxRepeat) ||
                 literal == static_cast<int>(kMaxCodeOutput) || j - lastStart >= kMaxRepeat) {
                 const std::size_t startKey = best - j * kBytesWeight; // wraps, see Push
-                anyStart_.Push(j, startKey);
-                evenStarts_[j & 1].Push(j, startKey);
+                anyStart.Push(j, startKey);
+                evenStarts[j & 1].Push(j, startKey);
                 lastStart = j;
             }
         }
@@ -344,8 +351,6 @@ private:
     std::vector<int> step_; // > 0: pair run of that many pairs; < 0: literal of that many bytes
     std::vector<std::uint8_t> equalRun_; // equal pairs in a row (at most 16) ending at each byte
     std::vector<int> order_;              // the plan's steps, last first
-    LiteralStarts<kMaxRepeat> anyStart_;
-    LiteralStarts<kMaxCodeOutput> evenStarts_[2];
 };
 
 // ---- Decoder ----
