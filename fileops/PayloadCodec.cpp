@@ -518,18 +518,24 @@ private:
         unsigned char* const targetEnd = blockEnd - kMaxCodeOutput;
         while (code < codeEnd && target <= targetEnd) {
             const unsigned value = *code;
+            const std::size_t size = 2 * (value & 0x0F) + 2;
             if (value < runLimit) {
                 std::memcpy(target, patterns_[value >> 4], kMaxCodeOutput);
                 code += 1;
-                target += 2 * (value & 0x0F) + 2;
-            } else {
-                if (value < (kByteLiteral << 4))
-                    break;
-                // A byte literal holds L + 1 bytes, a pair literal twice as many.
-                const std::size_t size = ((value & 0x0F) + 1) << ((value >> 4) & 1);
+                target += size;
+            } else if (value >= (kPairLiteral << 4)) {
                 std::memcpy(target, code + 1, kMaxCodeOutput);
                 code += 1 + size;
                 target += size;
+            } else {
+                // Byte literals are rare (an odd stretch of literal bytes): a branch of their
+                // own keeps the pair literal's path as short as a run's.
+                if (value < (kByteLiteral << 4))
+                    break;
+                const std::size_t bytes = (value & 0x0F) + 1;
+                std::memcpy(target, code + 1, kMaxCodeOutput);
+                code += 1 + bytes;
+                target += bytes;
             }
         }
         position_ = static_cast<std::size_t>(code - chunk_);
