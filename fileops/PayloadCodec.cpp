@@ -120,7 +120,7 @@ public:
         WriteCodes(out);
         for (std::uint16_t pair : table_)
             rankOf_[pair] = kNotInTable;
-        // The plan does not count the table's bytes, and a code weighs half a byte in it, so on
+        // The plan does not count the table's bytes, and a code weighs a quarter of a byte in it, so on
         // data without repeats it can come out larger than plain literals; those are then used.
         if (out.size() - blockStart > LiteralBlockSize(size)) {
             out.resize(blockStart);
@@ -148,10 +148,11 @@ public:
 private:
     static constexpr std::size_t kPairValues = 1 << 16;
     static constexpr std::uint8_t kNotInTable = 0xFF;
-    // A plan's cost counts a code as half a byte: every code is a step and a likely branch
-    // miss for the decoder, and a plan that is a byte larger but two codes shorter decodes
-    // faster (figures in docs/benchmarks.md).
-    static constexpr std::size_t kBytesWeight = 2;
+    // A plan's cost counts a code as a quarter of a byte: every code is a step and a likely
+    // branch miss for the decoder, so among plans of about the same size the one with fewer
+    // codes wins. Half a byte cut the codes by a further 6 % but made the demo payload 1.4 %
+    // larger (figures in docs/benchmarks.md).
+    static constexpr std::size_t kBytesWeight = 4;
     static constexpr std::size_t kCodeWeight = 1;
 
     std::uint16_t PairAt(std::size_t offset) const {
@@ -205,7 +206,7 @@ private:
     // Shortest code sequence for the block's bytes with the current table: a shortest path over
     // the byte positions, where a pair run covers 1..16 equal table pairs for 1 byte, a byte
     // literal 1..16 bytes and a pair literal 2..32 bytes (an even number) for 1 byte more than
-    // they hold, each code weighing half a byte more (kCodeWeight). Leaves the steps, last
+    // they hold, each code weighing a quarter of a byte more (kCodeWeight). Leaves the steps, last
     // first, in order_.
     //
     // The cost of a prefix does not fall as the prefix grows by a pair, so the best run ending

@@ -30,8 +30,8 @@ void GetPayloadSeparator(unsigned char out[kSeparatorSize]);
 
 // Encoding keeps to every rule of the stream. Each block's table holds at most 14 pairs, the
 // ones whose runs save most, each named by some run (or none at all); codes are planned for the
-// fewest bytes, a code weighing half a byte, with byte literals wherever an odd length lets runs
-// start at odd offsets; no block is larger than its bytes as plain literals. Blocks are encoded
+// fewest bytes, a code weighing a quarter of a byte, with byte literals wherever an odd length
+// lets runs start at odd offsets; no block is larger than its bytes as plain literals. Blocks are encoded
 // independently. The output is the same for the same input on every platform. A block size
 // outside 1..4096 is replaced by the nearest valid one; 4096 gives the smallest output.
 
