@@ -26,14 +26,23 @@ std::uint64_t GetLittleEndian(const unsigned char* source, std::size_t bytes) {
 
 void CPayloadIntegrityRecord::Append(std::vector<unsigned char>& installer,
                                      std::uint64_t containerLength, std::uint32_t checksum) {
-    const std::size_t padding = (kAlignment - (installer.size() + kSize) % kAlignment) % kAlignment;
-    installer.insert(installer.end(), padding, 0);
+    const std::vector<unsigned char> tail = Make(installer.size(), containerLength, checksum);
+    installer.insert(installer.end(), tail.begin(), tail.end());
+}
+
+std::vector<unsigned char> CPayloadIntegrityRecord::Make(std::uint64_t contentSize,
+                                                         std::uint64_t containerLength,
+                                                         std::uint32_t checksum) {
+    const std::size_t padding =
+        static_cast<std::size_t>((kAlignment - (contentSize + kSize) % kAlignment) % kAlignment);
+    std::vector<unsigned char> tail(padding, 0);
     unsigned char record[kSize] = {};
     std::memcpy(record, kMagic, sizeof kMagic);
     PutLittleEndian(record + kLengthAt, containerLength, 8);
     PutLittleEndian(record + kChecksumAt, checksum, 4);
     record[kPaddingAt] = static_cast<unsigned char>(padding);
-    installer.insert(installer.end(), record, record + kSize);
+    tail.insert(tail.end(), record, record + kSize);
+    return tail;
 }
 
 void CPayloadIntegrityRecord::MarkRequired(std::vector<unsigned char>& installer) {

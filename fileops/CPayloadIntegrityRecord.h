@@ -34,6 +34,10 @@ public:
     // installer, with its checksum.
     static void Append(std::vector<unsigned char>& installer, std::uint64_t containerLength,
                        std::uint32_t checksum);
+    // The same bytes (padding and record) for an installer whose first contentSize bytes have
+    // been written already, for a writer that streams.
+    static std::vector<unsigned char> Make(std::uint64_t contentSize, std::uint64_t containerLength,
+                                           std::uint32_t checksum);
 
     // The mark lies within the first 64 bytes of the file.
     static constexpr std::size_t kMarkOffset = 0x28;

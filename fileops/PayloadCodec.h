@@ -18,7 +18,7 @@
 constexpr std::size_t kSeparatorSize = 16;
 constexpr std::size_t kContainerHeaderSize = 8;
 constexpr std::uint16_t kContainerVersion = 2;
-constexpr std::uint16_t kDefaultBlockSize = 1024;
+constexpr std::uint16_t kDefaultBlockSize = 4096;
 constexpr std::uint16_t kMaxBlockSize = 4096;
 constexpr std::size_t kPayloadChunkSize = 4096;
 
@@ -28,11 +28,12 @@ void GetPayloadSeparator(unsigned char out[kSeparatorSize]);
 
 // ---- Encoding ----
 
-// Encoding keeps to every rule of the stream: a table lists the block's most frequent pairs at
-// even offsets, most frequent first (equal counts by ascending pair value), at most 14 and at
-// least one when the block has a pair; byte literals appear only for an odd last byte of a
-// block. The output is the same for the same input on every platform. A block size outside
-// 1..4096 is replaced by the nearest valid one.
+// Encoding keeps to every rule of the stream. Each block's table holds at most 14 pairs, the
+// ones whose runs save most, each named by some run (or none at all); codes are planned for the
+// fewest bytes, a code weighing a quarter of a byte, with byte literals wherever an odd length
+// lets runs start at odd offsets; no block is larger than its bytes as plain literals. Blocks are encoded
+// independently. The output is the same for the same input on every platform. A block size
+// outside 1..4096 is replaced by the nearest valid one; 4096 gives the smallest output.
 
 // Appends the 8-byte container header.
 void WriteContainerHeader(std::vector<unsigned char>& out,

@@ -57,9 +57,17 @@ int main(int argc, char** argv) {
     };
     Bytes runs(5000, 0);
     runs.insert(runs.end(), 300, 'A');
+    // Runs that start at odd offsets, which the encoder reaches through byte literals.
+    Bytes oddRuns;
+    for (std::size_t i = 0; oddRuns.size() < 9000; ++i) {
+        const Bytes word = Text(1 + i % 6);
+        oddRuns.insert(oddRuns.end(), word.begin(), word.end());
+        oddRuns.insert(oddRuns.end(), 3 + i % 40, i % 3 == 0 ? ' ' : 0);
+    }
     const Sample samples[] = {
         {Text(6000), 1024}, {Text(700), 4},     {Text(301), 3},      {Text(40), 1},
-        {runs, 1024},       {Noise(300), 1024}, {Noise(5000), 4096},
+        {runs, 1024},       {Noise(300), 1024}, {Noise(5000), 4096}, {oddRuns, 4096},
+        {oddRuns, 777},
     };
     // The worked example: blocks of 4 bytes mixing a pair run, a pair literal and a byte
     // literal.

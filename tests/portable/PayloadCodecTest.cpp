@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,39 +102,29 @@ Bytes RandomBytes(std::size_t size, unsigned alphabet, std::uint32_t seed) {
 }
 
 // Walks an encoded container and checks the encoder's own promises for every block against
-// the data it encoded. Returns an empty text when all hold, otherwise what broke.
+// the data it encoded: tables of at most 14 distinct pairs, each named by some run; no code
+// crossing the block's end; never larger than the block as plain literals. Returns an empty
+// text when all hold, otherwise what broke.
 std::string CheckEncoderRules(const Bytes& container, const Bytes& data, std::size_t blockSize) {
     std::size_t at = kContainerHeaderSize;
     for (std::size_t start = 0; start < data.size(); start += blockSize) {
         const std::size_t size = std::min(blockSize, data.size() - start);
         const std::string where = "block at " + std::to_string(start) + ": ";
-        std::map<std::uint16_t, std::size_t> counts;
-        for (std::size_t i = 0; i + 1 < size; i += 2)
-            ++counts[static_cast<std::uint16_t>(data[start + i] << 8 | data[start + i + 1])];
-        std::vector<std::pair<std::size_t, std::uint16_t>> ranking; // (-count, value) order
-        for (const auto& [pair, count] : counts)
-            ranking.push_back({SIZE_MAX - count, pair});
-        std::sort(ranking.begin(), ranking.end());
-
         if (at >= container.size())
             return where + "missing";
+        const std::size_t blockStart = at;
         const std::size_t pairCount = container[at++];
         if (pairCount > 14)
             return where + "more than 14 pairs";
-        if (size >= 2 && pairCount == 0)
-            return where + "no pair in the table";
-        if (pairCount > ranking.size())
-            return where + "a table entry that is not a pair of the block";
-        for (std::size_t i = 0; i < pairCount; ++i) {
-            const std::uint16_t entry =
-                static_cast<std::uint16_t>(container[at + 2 * i] << 8 | container[at + 2 * i + 1]);
-            if (entry != ranking[i].second)
-                return where + "table entry " + std::to_string(i) + " out of frequency order";
-        }
+        std::vector<std::uint16_t> table;
+        for (std::size_t i = 0; i < pairCount; ++i)
+            table.push_back(
+                static_cast<std::uint16_t>(container[at + 2 * i] << 8 | container[at + 2 * i + 1]));
+        if (std::set<std::uint16_t>(table.begin(), table.end()).size() != table.size())
+            return where + "a pair listed twice";
         at += 2 * pairCount;
 
-        const std::size_t literalOnlySize = 1 + 2 + (size / 2 + 15) / 16 + size + (size % 2);
-        const std::size_t blockStart = at - 1 - 2 * pairCount;
+        std::vector<bool> named(pairCount, false);
         std::size_t produced = 0;
         while (produced < size) {
             if (at >= container.size())
@@ -141,21 +132,23 @@ std::string CheckEncoderRules(const Bytes& container, const Bytes& data, std::si
             const unsigned code = container[at++];
             const std::size_t repeat = (code & 15) + 1;
             if (code >> 4 == 14) {
-                if (size % 2 == 0 || repeat != 1 || produced != size - 1)
-                    return where + "a byte literal other than for an odd last byte";
-                at += 1;
-                produced += 1;
+                at += repeat;
+                produced += repeat;
             } else if (code >> 4 == 15) {
                 at += 2 * repeat;
                 produced += 2 * repeat;
             } else {
                 if ((code >> 4) >= pairCount)
                     return where + "a pair run beyond the table";
+                named[code >> 4] = true;
                 produced += 2 * repeat;
             }
         }
         if (produced != size)
             return where + "codes cross the block's end";
+        if (std::find(named.begin(), named.end(), false) != named.end())
+            return where + "a table entry that no run names";
+        const std::size_t literalOnlySize = 1 + size + (size / 2 + 15) / 16 + (size % 2);
         if (at - blockStart > literalOnlySize)
             return where + "larger than the same block as plain literals";
     }
@@ -485,11 +478,11 @@ TEST(PayloadDecode, NothingBehindTheSeparatorIsAnEmptyPayload) {
 
 TEST(PayloadEncode, RoundTripsAndKeepsTheRules) {
     // Whatever the data and the block size, decoding gives the data back, and every block
-    // keeps the encoder's rules (frequency-ordered tables of at most 14 pairs, byte literals
-    // only for an odd last byte, never larger than plain literals).
+    // keeps the encoder's rules (tables of at most 14 pairs that runs name, never larger than
+    // plain literals).
     const std::size_t sizes[] = {0,  1,    2,    3,    15,   16,   17,   31,    32,
                                  33, 1023, 1024, 1025, 4095, 4096, 4097, 12289, 70001};
-    const std::uint16_t blockSizes[] = {1, 2, 3, 64, 1024, 4096};
+    const std::uint16_t blockSizes[] = {1, 2, 3, 64, 1024, 2048, 4096};
     const unsigned alphabets[] = {2, 20, 256};
     std::uint32_t seed = 100;
     for (std::size_t size : sizes) {
@@ -509,64 +502,69 @@ TEST(PayloadEncode, RoundTripsAndKeepsTheRules) {
     }
 }
 
-TEST(PayloadEncode, EvenSizedDataNeedsNoByteLiterals) {
-    // With an even block size and an even amount of data every code is a pair run or a pair
-    // literal, as in the installer's own payload.
-    const Bytes data = RandomBytes(10000, 30, 7);
-    const Bytes container = EncodeContainer(data.data(), data.size());
-    EXPECT_EQ(CheckEncoderRules(container, data, kDefaultBlockSize), "");
-    std::size_t at = kContainerHeaderSize;
-    while (at < container.size()) {
-        const std::size_t pairCount = container[at];
-        EXPECT_GE(pairCount, 1u);
-        EXPECT_LE(pairCount, 14u);
-        at += 1 + 2 * pairCount;
-        for (std::size_t produced = 0; produced < kDefaultBlockSize && at < container.size();) {
-            const unsigned code = container[at++];
-            ASSERT_NE(code >> 4, 14u) << "byte literal at " << at - 1;
-            const std::size_t size = 2 * ((code & 15) + 1);
-            if (code >> 4 == 15)
-                at += size;
-            produced += size;
-        }
-    }
+struct ExactCase {
+    const char* name;
+    Bytes data;
+    std::uint16_t blockSize;
+    std::string blocks; // the expected stream behind the header, in hexadecimal
+};
+
+std::string RepeatText(const std::string& text, std::size_t times) {
+    std::string result;
+    for (std::size_t i = 0; i < times; ++i)
+        result += text;
+    return result;
 }
 
-TEST(PayloadEncode, UsesRunsWhereTheyPay) {
-    // A block of one repeated pair becomes a one-entry table and runs of 16; a block without
-    // any repeated pair still lists one pair and is at most the 2 bytes of that pair larger
-    // than plain literals with an empty table.
-    const Bytes zeros(1024, 0);
-    Bytes expected = Header(1024) + Hex("01 00 00");
-    expected.insert(expected.end(), 32, 0x0F);
-    EXPECT_EQ(EncodeContainer(zeros.data(), zeros.size()), expected);
+class PayloadEncodeExactTest : public testing::TestWithParam<ExactCase> {};
 
-    Bytes distinct;
-    for (unsigned i = 0; i < 512; ++i) {
-        distinct.push_back(static_cast<unsigned char>(i >> 8));
-        distinct.push_back(static_cast<unsigned char>(i));
-    }
-    const Bytes container = EncodeContainer(distinct.data(), distinct.size());
-    EXPECT_LE(container.size(), kContainerHeaderSize + 1 + 2 + 32 + 1024);
-    EXPECT_EQ(CheckEncoderRules(container, distinct, 1024), "");
+TEST_P(PayloadEncodeExactTest, ChoosesTheseCodes) {
+    // What the encoder makes of small blocks: runs where they save bytes, also at odd offsets
+    // behind a byte literal; pairs that save nothing stay out of the table.
+    const ExactCase& c = GetParam();
+    const Bytes container = EncodeContainer(c.data.data(), c.data.size(), c.blockSize);
+    EXPECT_EQ(container, Header(c.blockSize) + Hex(c.blocks));
+    Bytes decoded;
+    EXPECT_EQ(DecodeContainer(container.data(), container.size(), decoded),
+              PayloadStatus::Decoded);
+    EXPECT_EQ(decoded, c.data);
 }
 
-TEST(PayloadEncode, SmallBlocksAreEncodedExactly) {
-    // The worked example's data: runs where they save bytes, literals elsewhere, and ties in
-    // the frequency order broken by pair value.
-    const Bytes data = Hex("41 42 41 42 77 78 79 7A 71");
-    EXPECT_EQ(EncodeContainer(data.data(), data.size(), 4),
-              Hex("4D 43 46 00 02 00 04 00  01 41 42 01  01 77 78 00 F0 79 7A  00 E0 71"));
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts)
+        all = all + part;
+    return all;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, PayloadEncodeExactTest,
+    testing::Values(
+        // The worked example's data: a run, a block of single pairs with an empty table, and
+        // an odd last byte.
+        ExactCase{"WorkedExample", Hex("41 42 41 42 77 78 79 7A 71"), 4,
+                  "01 41 42 01  00 F1 77 78 79 7A  00 E0 71"},
+        // A run of zeros that starts at an odd offset: a byte literal moves the runs there.
+        ExactCase{"RunAtOddOffset", Concat({Hex("61"), Bytes(40, 0), Hex("62")}), 4096,
+                  "01 00 00  E0 61 03 0F E0 62"},
+        // One repeated pair: a one-entry table and runs of 16.
+        ExactCase{"OnePair", Bytes(1024, 0), 1024, "01 00 00" + RepeatText(" 0F", 32)},
+        // No pair repeats: plain literals of 32 bytes and no table.
+        ExactCase{"NoRepeats", Hex("00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12"
+                                   " 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F 20 21"),
+                  64,
+                  "00 FF 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12"
+                  " 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F F0 20 21"}),
+    [](const testing::TestParamInfo<ExactCase>& info) { return std::string(info.param.name); });
 
 TEST(PayloadEncode, SuccessiveCallsContinueOneStream) {
     // Blocks encoded in pieces of whole blocks form the same stream as one call.
     const Bytes data = RandomBytes(5000, 10, 9);
     Bytes pieces = Header(1024);
-    EncodeBlocks(data.data(), 2048, pieces);
-    EncodeBlocks(data.data() + 2048, 1024, pieces);
-    EncodeBlocks(data.data() + 3072, data.size() - 3072, pieces);
-    EXPECT_EQ(pieces, EncodeContainer(data.data(), data.size()));
+    EncodeBlocks(data.data(), 2048, pieces, 1024);
+    EncodeBlocks(data.data() + 2048, 1024, pieces, 1024);
+    EncodeBlocks(data.data() + 3072, data.size() - 3072, pieces, 1024);
+    EXPECT_EQ(pieces, EncodeContainer(data.data(), data.size(), 1024));
 }
 
 TEST(PayloadEncode, OutOfRangeBlockSizesBecomeValid) {

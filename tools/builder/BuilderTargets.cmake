@@ -3,13 +3,16 @@
 # CMakeLists.win.cmake; cli11_include is the folder that holds CLI/.
 
 add_library(quendo_builder STATIC
+    tools/builder/CArchiveStream.cpp
     tools/builder/CInstallerBuilder.cpp
     tools/builder/CInstallerVerifier.cpp
+    tools/builder/CParallelEncoder.cpp
     tools/builder/EntryName.cpp
     tools/builder/ShiftJisName.cpp
     tools/builder/StubImage.cpp)
 target_include_directories(quendo_builder PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tools/builder)
-target_link_libraries(quendo_builder PUBLIC quendo_portable)
+find_package(Threads REQUIRED)
+target_link_libraries(quendo_builder PUBLIC quendo_portable Threads::Threads)
 
 add_executable(quendo-builder tools/builder/main.cpp)
 target_include_directories(quendo-builder SYSTEM PRIVATE ${cli11_include})

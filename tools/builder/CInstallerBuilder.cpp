@@ -1,5 +1,7 @@
 #include "CInstallerBuilder.h"
 
+#include "CArchiveStream.h"
+#include "CParallelEncoder.h"
 #include "EntryName.h"
 #include "ShiftJisName.h"
 #include "StubImage.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <random>
@@ -20,10 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Long steps report at least this often.
-const std::size_t kProgressStep = 1 << 20;
-// The encoder continues one stream across calls given whole blocks; this is 1024 blocks.
-const std::size_t kEncodeChunk = std::size_t(kDefaultBlockSize) * 1024;
+// The self-check reports at least this often.
+const std::uint64_t kProgressStep = 1 << 20;
 
 std::string Quoted(const fs::path& path) {
     return "\"" + ToDisplayName(path) + "\"";
@@ -43,39 +44,59 @@ bool ReadWholeFile(const fs::path& path, std::vector<unsigned char>& bytes) {
     return static_cast<std::streamoff>(in.gcount()) == size;
 }
 
-// The decoder's input: the finished installer in memory.
-class MemorySource : public PayloadSource {
+// FNV-1a over the archive's bytes, 64 bits: the self-check compares the decoded output with
+// the archive without keeping either.
+class ArchiveDigest {
 public:
-    explicit MemorySource(const std::vector<unsigned char>& data) : data_(data) {}
-    std::size_t Read(unsigned char* buffer, std::size_t size) override {
-        const std::size_t count = std::min(size, data_.size() - at_);
-        std::copy_n(data_.begin() + static_cast<std::ptrdiff_t>(at_), count, buffer);
-        at_ += count;
-        return count;
+    void Add(const unsigned char* data, std::size_t size) {
+        std::uint64_t value = value_;
+        for (std::size_t i = 0; i < size; ++i)
+            value = (value ^ data[i]) * 0x100000001B3ull;
+        value_ = value;
     }
+    std::uint64_t Value() const { return value_; }
 
 private:
-    const std::vector<unsigned char>& data_;
-    std::size_t at_ = 0;
+    std::uint64_t value_ = 0xCBF29CE484222325ull;
 };
 
-// The decoder's output, compared with the expected archive as it comes, so the check needs no
-// second copy of the archive.
-class CompareSink : public PayloadSink {
+// The decoder's input: the written installer, with progress every MiB.
+class FileSource : public PayloadSource {
 public:
-    explicit CompareSink(const std::vector<unsigned char>& expected) : expected_(expected) {}
-    void Write(const unsigned char* data, std::size_t size) override {
-        if (size > expected_.size() - at_ ||
-            !std::equal(data, data + size, expected_.begin() + static_cast<std::ptrdiff_t>(at_)))
-            differs_ = true;
-        at_ = std::min(expected_.size(), at_ + size);
+    FileSource(std::ifstream& in, std::uint64_t end, std::function<void(std::uint64_t)> progress)
+        : in_(in), end_(end), progress_(std::move(progress)) {}
+    std::size_t Read(unsigned char* buffer, std::size_t size) override {
+        size = static_cast<std::size_t>(std::min<std::uint64_t>(size, end_ - done_));
+        if (size == 0)
+            return 0;
+        in_.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(size));
+        const std::size_t got = static_cast<std::size_t>(in_.gcount());
+        done_ += got;
+        if (done_ / kProgressStep != (done_ - got) / kProgressStep)
+            progress_(done_);
+        return got;
     }
-    bool Matches() const { return !differs_ && at_ == expected_.size(); }
 
 private:
-    const std::vector<unsigned char>& expected_;
-    std::size_t at_ = 0;
-    bool differs_ = false;
+    std::ifstream& in_;
+    std::uint64_t end_;
+    std::function<void(std::uint64_t)> progress_;
+    std::uint64_t done_ = 0;
+};
+
+// The decoder's output, counted and digested as it comes.
+class DigestSink : public PayloadSink {
+public:
+    void Write(const unsigned char* data, std::size_t size) override {
+        digest_.Add(data, size);
+        size_ += size;
+    }
+    std::uint64_t Size() const { return size_; }
+    std::uint64_t Digest() const { return digest_.Value(); }
+
+private:
+    ArchiveDigest digest_;
+    std::uint64_t size_ = 0;
 };
 
 } // namespace
@@ -153,7 +174,18 @@ bool CInstallerBuilder::BuildArchive(std::vector<unsigned char>& archive) {
     summary_ = BuildSummary();
     errorCode_ = kNoError;
     errorText_.clear();
-    return CheckSources() && MakeArchive(archive);
+    if (!CheckSources())
+        return false;
+    // The archive whole in memory: for checking a finished installer against its files.
+    std::vector<CArchiveStream::File> files;
+    for (const Source& source : sources_)
+        files.push_back({source.diskPath, source.name, source.size});
+    CArchiveStream stream(std::move(files));
+    archive.assign(static_cast<std::size_t>(stream.Size()), 0);
+    std::size_t got = 0;
+    if (!stream.Read(archive.data(), archive.size(), got) || got != archive.size())
+        return Fail(kInputUnreadable, stream.GetErrorText());
+    return true;
 }
 
 bool CInstallerBuilder::Build(const fs::path& output) {
@@ -181,46 +213,108 @@ bool CInstallerBuilder::Build(const fs::path& output) {
     if (!CheckSources())
         return false;
 
-    std::vector<unsigned char> archive;
-    if (!MakeArchive(archive))
-        return false;
-    const auto encodeStart = std::chrono::steady_clock::now();
-    const std::vector<unsigned char> container = EncodeArchive(archive);
-    const std::chrono::duration<double> encodeTime = std::chrono::steady_clock::now() - encodeStart;
+    std::vector<CArchiveStream::File> files;
+    for (const Source& source : sources_) {
+        files.push_back({source.diskPath, source.name, source.size});
+        summary_.contentBytes += source.size;
+    }
+    summary_.entries = files.size();
+    CArchiveStream archive(std::move(files));
 
-    stub.reserve(stub.size() + kSeparatorSize + container.size());
-    std::vector<unsigned char> installer = std::move(stub);
-    unsigned char separator[kSeparatorSize];
-    GetPayloadSeparator(separator);
-    installer.insert(installer.end(), separator, separator + kSeparatorSize);
-    installer.insert(installer.end(), container.begin(), container.end());
-
-    if (!SelfCheck(installer, archive))
+    // The temporary file sits beside the output so that the rename stays on one file system.
+    std::random_device random;
+    fs::path temporary = output;
+    temporary += ".partial" + std::to_string(random() % 1000000);
+    std::uint64_t archiveDigest = 0;
+    const bool built = WriteInstaller(temporary, stub, archive, archiveDigest) &&
+                       SelfCheck(temporary, archive.Size(), archiveDigest);
+    if (!built) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
         return false;
-    CPayloadChecksum checksum;
-    checksum.Update(container.data(), container.size());
-    CPayloadIntegrityRecord::Append(installer, container.size(), checksum.Finish());
-    CPayloadIntegrityRecord::MarkRequired(installer);
-    if (!WriteAtomically(output, installer))
-        return false;
-    summary_.archiveBytes = archive.size();
-    summary_.payloadBytes = installer.size() - summary_.stubBytes;
-    summary_.installerBytes = installer.size();
-    summary_.encodeSeconds = encodeTime.count();
+    }
+    fs::rename(temporary, output, error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return Fail(kOutputFailed, Quoted(output) + ": cannot be replaced: " + error.message());
+    }
+    summary_.archiveBytes = archive.Size();
+    summary_.installerBytes = summary_.stubBytes + summary_.payloadBytes;
     return true;
 }
 
-std::vector<unsigned char>
-CInstallerBuilder::EncodeArchive(const std::vector<unsigned char>& archive) {
-    std::vector<unsigned char> container;
-    WriteContainerHeader(container, kDefaultBlockSize);
-    Report("encoding", 0, archive.size());
-    for (std::size_t at = 0; at < archive.size(); at += kEncodeChunk) {
-        const std::size_t size = std::min(kEncodeChunk, archive.size() - at);
-        EncodeBlocks(archive.data() + at, size, container, kDefaultBlockSize);
-        Report("encoding", at + size, archive.size());
+// The one place where the installer is put together, in file order: the stub, the separator,
+// then the container (its header and the blocks) as it is encoded. The archive is read, encoded
+// and written a batch at a time, so memory stays the same whatever the payload's size.
+bool CInstallerBuilder::WriteInstaller(const fs::path& path, const std::vector<unsigned char>& stub,
+                                       CArchiveStream& archive, std::uint64_t& archiveDigest) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return Fail(kOutputFailed, Quoted(path) + ": cannot be written");
+    // The stub is marked as one whose payload carries an integrity record.
+    std::vector<unsigned char> markedStub(stub);
+    CPayloadIntegrityRecord::MarkRequired(markedStub);
+    out.write(reinterpret_cast<const char*>(markedStub.data()),
+              static_cast<std::streamsize>(markedStub.size()));
+    unsigned char separator[kSeparatorSize];
+    GetPayloadSeparator(separator);
+    out.write(reinterpret_cast<const char*>(separator), kSeparatorSize);
+    summary_.payloadBytes = kSeparatorSize;
+    containerBytes_ = 0;
+    containerChecksum_ = CPayloadChecksum();
+
+    CParallelEncoder encoder(kDefaultBlockSize, threads_);
+    summary_.threads = encoder.Threads();
+    std::vector<unsigned char> header;
+    WriteContainerHeader(header, encoder.BlockSize());
+    PutContainerBytes(out, header.data(), header.size());
+
+    const auto start = std::chrono::steady_clock::now();
+    ArchiveDigest digest;
+    std::vector<unsigned char> batch(encoder.BatchSize());
+    std::vector<unsigned char> blocks;
+    Report("encoding", 0, archive.Size());
+    for (;;) {
+        std::size_t got = 0;
+        if (!archive.Read(batch.data(), batch.size(), got))
+            return Fail(kInputUnreadable, archive.GetErrorText());
+        if (got == 0)
+            break;
+        digest.Add(batch.data(), got);
+        EncodeBatch(encoder, batch.data(), got, blocks);
+        PutContainerBytes(out, blocks.data(), blocks.size());
+        Report("encoding", archive.Position(), archive.Size());
+        if (got < batch.size())
+            break;
     }
-    return container;
+    const std::vector<unsigned char> record = CPayloadIntegrityRecord::Make(
+        markedStub.size() + kSeparatorSize + containerBytes_, containerBytes_,
+        containerChecksum_.Finish());
+    out.write(reinterpret_cast<const char*>(record.data()),
+              static_cast<std::streamsize>(record.size()));
+    summary_.payloadBytes += record.size();
+    out.close();
+    if (!out)
+        return Fail(kOutputFailed, Quoted(path) + ": cannot be written");
+    const std::chrono::duration<double> time = std::chrono::steady_clock::now() - start;
+    summary_.encodeSeconds = time.count();
+    archiveDigest = digest.Value();
+    return true;
+}
+
+// Every byte of the container passes here, in order, as it is written.
+void CInstallerBuilder::PutContainerBytes(std::ofstream& out, const unsigned char* data,
+                                          std::size_t size) {
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    summary_.payloadBytes += size;
+    containerBytes_ += size;
+    containerChecksum_.Update(data, size);
+}
+
+void CInstallerBuilder::EncodeBatch(CParallelEncoder& encoder, const unsigned char* data,
+                                    std::size_t size, std::vector<unsigned char>& blocks) {
+    encoder.Encode(data, size, blocks);
 }
 
 bool CInstallerBuilder::Fail(std::uint16_t code, const std::string& text) {
@@ -319,77 +413,24 @@ bool CInstallerBuilder::CheckSources() {
     return Fail(kBadEntries, text);
 }
 
-bool CInstallerBuilder::MakeArchive(std::vector<unsigned char>& archive) {
-    std::uint64_t total = 0;
-    for (const Source& source : sources_)
-        total += source.size;
-    std::vector<ArchiveEntry> entries;
-    std::uint64_t done = 0;
-    Report("reading", 0, total);
-    for (const Source& source : sources_) {
-        ArchiveEntry entry;
-        entry.name = source.name;
-        if (!ReadWholeFile(source.diskPath, entry.data))
-            return Fail(kInputUnreadable, Quoted(source.diskPath) + ": cannot be read");
-        // The checks were made on the size seen before; a file that changed since may no
-        // longer fit.
-        if (entry.data.size() != source.size)
-            return Fail(kInputUnreadable, Quoted(source.diskPath) + ": changed while it was read");
-        done += entry.data.size();
-        entries.push_back(std::move(entry));
-        Report("reading", done, total);
-    }
-    summary_.entries = entries.size();
-    summary_.contentBytes = total;
-    if (!WriteArchive(entries, archive))
-        return Fail(kBadEntries, "the files do not fit the archive format");
-    return true;
-}
-
-bool CInstallerBuilder::SelfCheck(const std::vector<unsigned char>& installer,
-                                  const std::vector<unsigned char>& archive) {
-    Report("checking", 0, installer.size());
-    MemorySource source(installer);
-    CompareSink sink(archive);
+// The written file is decoded the way the installer decodes it, from its start, and what comes
+// out must be the archive: as long, with the same digest.
+bool CInstallerBuilder::SelfCheck(const fs::path& path, std::uint64_t archiveSize,
+                                  std::uint64_t archiveDigest) {
+    std::ifstream in(path, std::ios::binary);
+    // The container ends in front of the integrity record, which the plain decoder would take
+    // for a block.
+    const std::uint64_t total = summary_.stubBytes + kSeparatorSize + containerBytes_;
+    Report("checking", 0, total);
+    FileSource source(in, total,
+                      [this, total](std::uint64_t done) { Report("checking", done, total); });
+    DigestSink sink;
     const PayloadStatus status = DecodePayload(source, sink);
-    Report("checking", installer.size(), installer.size());
-    if (status != PayloadStatus::Decoded || !sink.Matches())
+    Report("checking", total, total);
+    if (!in.is_open() || status != PayloadStatus::Decoded || sink.Size() != archiveSize ||
+        sink.Digest() != archiveDigest)
         return Fail(kSelfCheckFailed, "the finished installer does not decode back to its archive; "
                                       "nothing was written");
-    return true;
-}
-
-bool CInstallerBuilder::WriteAtomically(const fs::path& output,
-                                        const std::vector<unsigned char>& installer) {
-    // The temporary file sits beside the output so that the rename stays on one file system.
-    std::random_device random;
-    fs::path temporary = output;
-    temporary += ".partial" + std::to_string(random() % 1000000);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        Report("writing", 0, installer.size());
-        if (out) {
-            for (std::size_t at = 0; at < installer.size() && out; at += kProgressStep) {
-                const std::size_t size = std::min(kProgressStep, installer.size() - at);
-                out.write(reinterpret_cast<const char*>(installer.data() + at),
-                          static_cast<std::streamsize>(size));
-                Report("writing", at + size, installer.size());
-            }
-            out.close();
-        }
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            return Fail(kOutputFailed, Quoted(temporary) + ": cannot be written");
-        }
-    }
-    std::error_code error;
-    fs::rename(temporary, output, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return Fail(kOutputFailed, Quoted(output) + ": cannot be replaced: " + error.message());
-    }
     return true;
 }
 

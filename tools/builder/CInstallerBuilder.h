@@ -2,21 +2,28 @@
 // container header and the encoded blocks of an "MCA" archive of the given files.
 //
 // The builder refuses every problem it can see before it writes anything: bad stubs, file names
-// that Windows would not create unchanged, too many or too large files. It decodes its own output
-// and compares it with the archive before the output file appears, and it writes that file
-// atomically (a temporary file, then a rename), so a failed run leaves nothing behind. The same
-// inputs always give the same bytes: entries are sorted by their Shift-JIS names.
+// that Windows would not create unchanged, too many or too large files. It streams: the files
+// are read, encoded (on every processor) and written a batch at a time, so its memory does not
+// grow with the payload. It writes a temporary file beside the output, decodes that file as the
+// installer will and compares the result with the archive, and only then renames it to the
+// output, so a failed run leaves nothing behind. The same inputs always give the same bytes,
+// whatever the number of threads: entries are sorted by their Shift-JIS names and blocks are
+// encoded independently.
 #pragma once
+
+#include "fileops/CPayloadChecksum.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
-// Told how far a long step ("reading", "encoding", "checking", "writing") has come. The builder
-// calls it with done = 0 when a step starts, then as it goes (after each file, after each MiB
-// encoded or written) and when the step ends (done = total).
+// Told how far a long step has come: "encoding" (reading, encoding and writing, counted in bytes
+// of the archive) and "checking" (decoding the written file, in bytes of the file). The builder
+// calls it with done = 0 when a step starts, then as it goes (after each batch encoded, each MiB
+// checked) and when the step ends (done = total).
 class CBuildProgress {
 public:
     virtual ~CBuildProgress() = default;
@@ -30,8 +37,12 @@ struct BuildSummary {
     std::uint64_t archiveBytes = 0; // the "MCA" archive: contents, names and sizes
     std::uint64_t payloadBytes = 0; // separator, container header and blocks
     std::uint64_t installerBytes = 0;
-    double encodeSeconds = 0; // wall time of the encoding step alone
+    double encodeSeconds = 0; // wall time of reading, encoding and writing the payload
+    unsigned threads = 0;     // encoding threads used
 };
+
+class CArchiveStream;
+class CParallelEncoder;
 
 class CInstallerBuilder {
 public:
@@ -59,6 +70,8 @@ public:
     bool AddListFile(const std::filesystem::path& listFile);
     // Optional; not owned.
     void SetProgress(CBuildProgress* progress) { progress_ = progress; }
+    // Encoding threads; 0 (the default) means one per processor. The output is the same.
+    void SetThreads(unsigned threads) { threads_ = threads; }
 
     // Reads, checks, encodes and writes the installer to output.
     bool Build(const std::filesystem::path& output);
@@ -72,9 +85,10 @@ public:
     const BuildSummary& GetSummary() const { return summary_; }
 
 protected:
-    // Header and blocks for the archive. A seam for tests, which prove that a faulty encoding is
-    // caught by the self-check.
-    virtual std::vector<unsigned char> EncodeArchive(const std::vector<unsigned char>& archive);
+    // Encodes one batch of the archive into blocks. A seam for tests, which prove that a faulty
+    // encoding is caught by the self-check.
+    virtual void EncodeBatch(CParallelEncoder& encoder, const unsigned char* data, std::size_t size,
+                             std::vector<unsigned char>& blocks);
 
 private:
     struct Source {
@@ -87,16 +101,21 @@ private:
     bool Fail(std::uint16_t code, const std::string& text);
     bool CheckSources();
     bool ReadStub(std::vector<unsigned char>& stub);
-    bool MakeArchive(std::vector<unsigned char>& archive);
-    bool SelfCheck(const std::vector<unsigned char>& installer,
-                   const std::vector<unsigned char>& archive);
-    bool WriteAtomically(const std::filesystem::path& output,
-                         const std::vector<unsigned char>& installer);
+    bool WriteInstaller(const std::filesystem::path& path, const std::vector<unsigned char>& stub,
+                        CArchiveStream& archive, std::uint64_t& archiveDigest);
+    void PutContainerBytes(std::ofstream& out, const unsigned char* data, std::size_t size);
+    bool SelfCheck(const std::filesystem::path& path, std::uint64_t archiveSize,
+                   std::uint64_t archiveDigest);
     void Report(const char* step, std::uint64_t done, std::uint64_t total);
 
     std::filesystem::path stub_;
     std::vector<Source> sources_;
     CBuildProgress* progress_ = nullptr;
+    unsigned threads_ = 0;
+    // What WriteInstaller has put behind the separator so far: the container's length and
+    // checksum, for the integrity record that ends the installer.
+    std::uint64_t containerBytes_ = 0;
+    CPayloadChecksum containerChecksum_;
     BuildSummary summary_;
     std::uint16_t errorCode_ = kNoError;
     std::string errorText_;

@@ -29,7 +29,14 @@ echo "corpus: $count files, $total bytes"
 measure() { # name, folder
     local name=$1 folder=$2
     echo "== $name"
-    "$build/quendo-builder" --stub "$stub" --folder "$folder" --output "$work/$name.exe"
+    # CPU time of the whole run on one thread (reading, encoding, the self-check's decoding,
+    # writing) and on one thread per processor, with the peak resident set.
+    for threads in 1 0; do
+        /usr/bin/time -f "  threads $threads: %e s wall, %U s user, %S s system, %M KB peak" \
+            "$build/quendo-builder" -q --threads "$threads" --stub "$stub" --folder "$folder" \
+            --output "$work/$name.exe"
+    done
+    "$build/quendo-builder" --stub "$stub" --folder "$folder" --output "$work/$name.exe" 2>/dev/null
     "$build/payload_file_tool" decode "$work/$name.exe" "$work/$name.mca" >/dev/null
     local archive
     archive=$(stat -c %s "$work/$name.mca")

@@ -56,8 +56,11 @@ void PrintSummary(const BuildSummary& summary, const std::string& output) {
                 static_cast<unsigned long long>(summary.installerBytes),
                 static_cast<unsigned long long>(summary.stubBytes));
     if (summary.encodeSeconds > 0)
-        std::printf("  encoding:  %.3f s, %.1f MB/s of archive\n", summary.encodeSeconds,
-                    static_cast<double>(summary.archiveBytes) / 1e6 / summary.encodeSeconds);
+        std::printf("  encoding:  %.3f s, %.1f MB/s of archive (%u threads; reading and "
+                    "writing included)\n",
+                    summary.encodeSeconds,
+                    static_cast<double>(summary.archiveBytes) / 1e6 / summary.encodeSeconds,
+                    summary.threads);
 }
 
 int Run(int argc, const char* const* argv) {
@@ -69,6 +72,7 @@ int Run(int argc, const char* const* argv) {
     std::string output;
     bool quiet = false;
     std::vector<std::string> verify;
+    unsigned threads = 0;
     app.add_option("-s,--stub", stub, "the installer program (QuendoSetup.exe)");
     auto* folderOption =
         app.add_option("-f,--folder", folder, "every file below this folder becomes an entry");
@@ -81,6 +85,8 @@ int Run(int argc, const char* const* argv) {
                    "files of FOLDER instead of building")
         ->expected(2);
     app.add_flag("-q,--quiet", quiet, "no progress and no summary");
+    app.add_option("-j,--threads", threads,
+                   "encoding threads; 0, the default, is one per processor (same output)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -108,6 +114,7 @@ int Run(int argc, const char* const* argv) {
     if (!quiet)
         builder.SetProgress(&progress);
     builder.SetStub(std::filesystem::u8path(stub));
+    builder.SetThreads(threads);
     const bool added = folder.empty() ? builder.AddListFile(std::filesystem::u8path(list))
                                       : builder.AddFolder(std::filesystem::u8path(folder));
     if (!added || !builder.Build(std::filesystem::u8path(output))) {

@@ -2,6 +2,7 @@
 // that decodes back to the archive, and every refusal before anything is written.
 #include "BuilderTestSupport.h"
 #include "CInstallerBuilder.h"
+#include "CParallelEncoder.h"
 #include "fileops/ArchiveFormat.h"
 #include "fileops/CPayloadIntegrityRecord.h"
 
@@ -85,7 +86,7 @@ TEST_F(BuilderTest, InstallerDecodesToTheSortedArchive) {
     EXPECT_TRUE(std::equal(stub.begin(), stub.end(), installer.begin()));
     const std::vector<unsigned char> separator = Separator();
     EXPECT_TRUE(std::equal(separator.begin(), separator.end(), installer.begin() + kStubSize));
-    const unsigned char header[] = {'M', 'C', 'F', 0, 2, 0, 0x00, 0x04}; // block size 1024
+    const unsigned char header[] = {'M', 'C', 'F', 0, 2, 0, 0x00, 0x10}; // block size 4096
     EXPECT_TRUE(std::equal(header, header + 8, installer.begin() + kStubSize + kSeparatorSize));
     // Signing appends its table without padding only behind a length that is a multiple of 8.
     EXPECT_EQ(installer.size() % 8, 0u);
@@ -136,6 +137,30 @@ TEST_F(BuilderTest, OutputIsDeterministic) {
     ASSERT_TRUE(second.AddFolder(other.Path()));
     ASSERT_TRUE(second.Build(out_ / "Other.exe")) << second.GetErrorText();
     EXPECT_EQ(ReadBytes(output_), ReadBytes(out_ / "Other.exe"));
+}
+
+// The bytes do not depend on the number of encoding threads, for a payload of many batches.
+TEST_F(BuilderTest, OutputIsTheSameForAnyThreadCount) {
+    std::string content;
+    for (int i = 0; content.size() < (5u << 20); ++i)
+        content += std::to_string(i * 7919 % 100003) + (i % 5 == 0 ? std::string(40, '\0') : " ");
+    ASSERT_TRUE(WriteBytes(input_ / "big.bin", content));
+    ASSERT_TRUE(WriteBytes(input_ / "small.txt", std::string("small")));
+    std::vector<unsigned char> first;
+    for (unsigned threads : {1u, 2u, 4u}) {
+        CInstallerBuilder builder;
+        builder.SetThreads(threads);
+        const fs::path output = out_ / ("Setup" + std::to_string(threads) + ".exe");
+        ASSERT_TRUE(BuildFolder(builder, output)) << builder.GetErrorText();
+        EXPECT_EQ(builder.GetSummary().threads, threads);
+        if (first.empty())
+            first = ReadBytes(output);
+        else
+            EXPECT_EQ(ReadBytes(output), first) << threads << " threads";
+    }
+    const std::vector<ArchiveEntry> entries = Unpack(out_ / "Setup1.exe");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(std::string(entries[0].data.begin(), entries[0].data.end()), content);
 }
 
 // A list file names files relative to its folder, with '/' or '\' between folders; comments and
@@ -378,11 +403,10 @@ TEST_F(BuilderTest, UnwritableOutputFails) {
 TEST_F(BuilderTest, SelfCheckCatchesABadEncoding) {
     class SpoilingBuilder : public CInstallerBuilder {
     protected:
-        std::vector<unsigned char>
-        EncodeArchive(const std::vector<unsigned char>& archive) override {
-            std::vector<unsigned char> container = CInstallerBuilder::EncodeArchive(archive);
-            container.back() ^= 0x01; // the last literal byte of the last block
-            return container;
+        void EncodeBatch(CParallelEncoder& encoder, const unsigned char* data, std::size_t size,
+                         std::vector<unsigned char>& blocks) override {
+            CInstallerBuilder::EncodeBatch(encoder, data, size, blocks);
+            blocks.back() ^= 0x01; // the last literal byte of the last block
         }
     };
     ASSERT_TRUE(WriteBytes(input_ / "a.txt", std::string("some text to encode")));
@@ -410,8 +434,9 @@ TEST_F(BuilderTest, ProgressRunsFromZeroToTotal) {
     Recorder recorder;
     CInstallerBuilder builder;
     builder.SetProgress(&recorder);
+    builder.SetThreads(1); // batches of 1 MiB
     ASSERT_TRUE(BuildFolder(builder, output_)) << builder.GetErrorText();
-    for (const char* step : {"reading", "encoding", "checking", "writing"}) {
+    for (const char* step : {"encoding", "checking"}) {
         std::vector<Recorder::Call> calls;
         for (const auto& call : recorder.calls) {
             if (call.step == step)
@@ -423,7 +448,11 @@ TEST_F(BuilderTest, ProgressRunsFromZeroToTotal) {
         for (std::size_t i = 1; i < calls.size(); ++i)
             EXPECT_GE(calls[i].done, calls[i - 1].done) << step;
     }
-    EXPECT_GE(recorder.calls.size(), 8u); // the 3 MiB are encoded in more than one piece
+    const auto encoding = std::count_if(recorder.calls.begin(), recorder.calls.end(),
+                                        [](const Recorder::Call& call) {
+                                            return call.step == "encoding";
+                                        });
+    EXPECT_GE(encoding, 5); // 0, then each of the 4 batches of the 3 MiB
 }
 
 } // namespace
