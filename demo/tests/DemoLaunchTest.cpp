@@ -72,11 +72,13 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter) {
 }
 
 // Waits up to ten seconds for a top-level window of the class in the process.
+// The program's window once it is shown: the window exists a moment before ShowWindow makes it
+// visible, a moment long enough to see on a slow machine (seen in the i686 run).
 HWND WaitForWindow(const RunningProgram& running, const char* className) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         WindowSearch search = {className, running.processId, nullptr};
         ::EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found != nullptr)
+        if (search.found != nullptr && ::IsWindowVisible(search.found))
             return search.found;
         if (::WaitForSingleObject(running.process.Get(), 100) == WAIT_OBJECT_0)
             return nullptr;

@@ -342,7 +342,9 @@ TEST_P(SignedInstallerTest, PayloadEndsWhereTheCertificateTableBegins) {
     // With a table that ends at the file's end, decoding stops at its offset; with values that
     // do not fit the file the table is read as payload, which it is not, and decoding fails.
     const SignedCase& c = GetParam();
-    const std::string content = SampleContent(70000);
+    // Whole blocks: a decoder that read on into the table would take its first byte for the
+    // next block's pair count.
+    const std::string content = SampleContent(17 * kDefaultBlockSize);
     const std::string source = Write("setup.exe", SignedInstaller(content, c.plus, c.sizeSkew));
     const std::string output = folder_ / "out.tmp";
     EXPECT_EQ(decoder_.Decode(source.c_str(), output.c_str()), c.decoded);

@@ -142,8 +142,8 @@ TEST_F(BuilderTest, OutputIsDeterministic) {
 // The bytes do not depend on the number of encoding threads, for a payload of many batches.
 TEST_F(BuilderTest, OutputIsTheSameForAnyThreadCount) {
     std::string content;
-    for (int i = 0; content.size() < (5u << 20); ++i)
-        content += std::to_string(i * 7919 % 100003) + (i % 5 == 0 ? std::string(40, '\0') : " ");
+    for (unsigned i = 0; content.size() < (5u << 20); ++i)
+        content += std::to_string(i * 7919u % 100003u) + (i % 5 == 0 ? std::string(40, '\0') : " ");
     ASSERT_TRUE(WriteBytes(input_ / "big.bin", content));
     ASSERT_TRUE(WriteBytes(input_ / "small.txt", std::string("small")));
     std::vector<unsigned char> first;
