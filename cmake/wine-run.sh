@@ -26,4 +26,19 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=
         /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1 9>&- || true
     fi
 ) 9>"$WINEPREFIX.server.lock"
-exec "$("$here/wine-loader.sh" "${1:-}")" "$@"
+
+# The program's output goes through files, not straight to the caller's pipes: the first window
+# in a prefix makes Wine start its desktop process (explorer.exe /desktop), which inherits the
+# standard error of the program that showed that window and lives on while any program in the
+# prefix has windows. ctest, and a $(...) in a script, wait until every holder of their pipe has
+# closed it, so one test would wait on another's windows until its time-out (seen: a test that
+# passed in 2 s reported as timed out after 300 s).
+loader=$("$here/wine-loader.sh" "${1:-}")
+output=$(mktemp)
+errors=$(mktemp)
+trap 'rm -f "$output" "$errors"' EXIT
+status=0
+"$loader" "$@" >"$output" 2>"$errors" || status=$?
+cat "$output"
+cat "$errors" >&2
+exit $status
