@@ -365,8 +365,8 @@ public:
         if (searchSeparator && !FindSeparator())
             return PayloadStatus::NotFound;
         // A payload that ends right after its separator holds nothing: an empty installation,
-        // not a damaged one.
-        if (searchSeparator && position_ == length_ && !NextChunk())
+        // not a damaged one. An empty container read from memory is the same nothing.
+        if (position_ == length_ && !NextChunk())
             return PayloadStatus::Decoded;
         unsigned char header[kContainerHeaderSize];
         if (!Take(header, sizeof header))

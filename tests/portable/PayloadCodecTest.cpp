@@ -461,8 +461,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PayloadDecode, NothingBehindTheSeparatorIsAnEmptyPayload) {
     // An input that ends right after the separator, wherever that ends in its chunk, decodes
-    // to nothing; a container given without a separator that has no bytes is still cut off
-    // inside its header.
+    // to nothing, and so does an empty container given without a separator: the two ways of
+    // decoding agree on every input.
     for (std::size_t prefix : {std::size_t{0}, std::size_t{100}, 4096 - kSeparatorSize}) {
         for (std::size_t maxRead : {SIZE_MAX, std::size_t{1}}) {
             const Decoded decoded = DecodeFile(PayloadFile(prefix, Bytes()), maxRead);
@@ -471,7 +471,8 @@ TEST(PayloadDecode, NothingBehindTheSeparatorIsAnEmptyPayload) {
         }
     }
     Bytes inMemory;
-    EXPECT_EQ(DecodeContainer(nullptr, 0, inMemory), PayloadStatus::Damaged);
+    EXPECT_EQ(DecodeContainer(nullptr, 0, inMemory), PayloadStatus::Decoded);
+    EXPECT_TRUE(inMemory.empty());
 }
 
 // ---- Encoder ----
