@@ -630,6 +630,13 @@ PayloadStatus DecodePayload(PayloadSource& source, PayloadSink& sink) {
     return Decoder(source, sink).Run(true);
 }
 
+PayloadStatus DecodePayload(const unsigned char* data, std::size_t size,
+                            std::vector<unsigned char>& out) {
+    MemorySource source(data, size);
+    VectorSink sink(out);
+    return Decoder(source, sink).Run(true);
+}
+
 PayloadStatus DecodeContainer(const unsigned char* data, std::size_t size,
                               std::vector<unsigned char>& out) {
     MemorySource source(data, size);

@@ -84,6 +84,11 @@ public:
 // fixed: two 4096-byte buffers and a 16-entry pair table, whatever the payload's size.
 PayloadStatus DecodePayload(PayloadSource& source, PayloadSink& sink);
 
+// Finds the first separator in a file held in memory and decodes the container behind it, as
+// DecodePayload does with a file read in chunks.
+PayloadStatus DecodePayload(const unsigned char* data, std::size_t size,
+                            std::vector<unsigned char>& out);
+
 // Decodes a container (header and blocks, no separator) held in memory.
 PayloadStatus DecodeContainer(const unsigned char* data, std::size_t size,
                               std::vector<unsigned char>& out);

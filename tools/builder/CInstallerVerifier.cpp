@@ -13,38 +13,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-class BoundedSource : public PayloadSource {
-public:
-    BoundedSource(const std::vector<unsigned char>& data, std::size_t end)
-        : data_(data), end_(end) {}
-    std::size_t Read(unsigned char* buffer, std::size_t size) override {
-        const std::size_t count = std::min(size, end_ - at_);
-        std::memcpy(buffer, data_.data() + at_, count);
-        at_ += count;
-        return count;
-    }
-
-private:
-    const std::vector<unsigned char>& data_;
-    std::size_t end_;
-    std::size_t at_ = 0;
-};
-
-class VectorSink : public PayloadSink {
-public:
-    explicit VectorSink(std::vector<unsigned char>& out) : out_(out) {}
-    void Write(const unsigned char* data, std::size_t size) override {
-        out_.insert(out_.end(), data, data + size);
-    }
-
-private:
-    std::vector<unsigned char>& out_;
-};
-
-} // namespace
-
 bool CInstallerVerifier::Fail(const std::string& text) {
     report_ += text + "\n";
     return false;
@@ -89,9 +57,7 @@ bool CInstallerVerifier::DecodeInstaller(const std::vector<unsigned char>& insta
     }
 
     archive.clear();
-    BoundedSource source(installer, end);
-    VectorSink sink(archive);
-    switch (DecodePayload(source, sink)) {
+    switch (DecodePayload(installer.data(), end, archive)) {
     case PayloadStatus::Decoded:
         return true;
     case PayloadStatus::NotFound:
