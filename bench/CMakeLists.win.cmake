@@ -8,5 +8,5 @@ target_link_libraries(InstallEngineBenchmark PRIVATE quendo_win psapi)
 quendo_check_no_separator(InstallEngineBenchmark)
 
 add_executable(ChecksumBenchmark ${CMAKE_CURRENT_LIST_DIR}/ChecksumBenchmark.cpp)
-target_link_libraries(ChecksumBenchmark PRIVATE quendo_portable)
+target_link_libraries(ChecksumBenchmark PRIVATE quendo_win)
 quendo_check_no_separator(ChecksumBenchmark)

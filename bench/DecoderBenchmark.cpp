@@ -16,7 +16,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -212,48 +211,62 @@ void BM_Memcpy(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * output.size());
 }
 
-// The integrity record's checksum over the container alone (zlib's CRC-32 here, the system's in
-// the installer). Bytes are those of the decoded output, as for the decoder, so the figures
-// compare directly.
+// The integrity record's checksum (XXH3-64, the variant this processor runs) over the container
+// alone. Bytes are those of the decoded output, as for the decoder, so the figures compare
+// directly.
 void BM_PayloadChecksum(benchmark::State& state) {
     const Fixture& fixture = GetFixture();
     const std::size_t start = 0x50000 + kSeparatorSize;
-    std::uint32_t crc = 0;
+    std::uint64_t sum = 0;
     for (auto _ : state) {
         CPayloadChecksum checksum;
         checksum.Update(fixture.payload.data() + start, fixture.payload.size() - start);
-        crc = checksum.Finish();
-        benchmark::DoNotOptimize(crc);
+        sum = checksum.Finish();
+        benchmark::DoNotOptimize(sum);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * fixture.corpus.size());
 }
 
-// Checksum, then decode: what the installer does with a record. arg 1: the checksum on a second
-// thread while the decode runs (CPU time then counts both threads; see real_time).
+// Hands out the payload as MemorySource does and passes the container's bytes through the
+// checksum as they go, in the pieces the decoder asks for: what the installer's file source
+// does with a payload that carries a record.
+class CheckedMemorySource : public PayloadSource {
+public:
+    CheckedMemorySource(const Bytes& data, std::size_t checkedFrom)
+        : data_(data), checkedFrom_(checkedFrom) {}
+    std::size_t Read(unsigned char* buffer, std::size_t size) override {
+        const std::size_t count = std::min(size, data_.size() - offset_);
+        std::memcpy(buffer, data_.data() + offset_, count);
+        if (offset_ + count > checkedFrom_) {
+            const std::size_t skip = offset_ >= checkedFrom_ ? 0 : checkedFrom_ - offset_;
+            checksum_.Update(buffer + skip, count - skip);
+        }
+        offset_ += count;
+        return count;
+    }
+    std::uint64_t Finish() const { return checksum_.Finish(); }
+
+private:
+    const Bytes& data_;
+    std::size_t checkedFrom_;
+    std::size_t offset_ = 0;
+    CPayloadChecksum checksum_;
+};
+
+// The decode with the checksum taken on the way, as the installer does it.
 void BM_PayloadDecodeVerified(benchmark::State& state) {
     const Fixture& fixture = GetFixture();
-    const bool concurrent = state.range(0) != 0;
     const std::size_t start = 0x50000 + kSeparatorSize;
+    CPayloadChecksum expected;
+    expected.Update(fixture.payload.data() + start, fixture.payload.size() - start);
     Bytes output(fixture.corpus.size());
     for (auto _ : state) {
-        std::uint32_t crc = 0;
-        auto check = [&] {
-            CPayloadChecksum checksum;
-            checksum.Update(fixture.payload.data() + start, fixture.payload.size() - start);
-            crc = checksum.Finish();
-        };
-        std::thread checker;
-        if (concurrent)
-            checker = std::thread(check);
-        else
-            check();
-        MemorySource source(fixture.payload);
+        CheckedMemorySource source(fixture.payload, start);
         BufferSink sink(output);
         if (DecodePayload(source, sink) != PayloadStatus::Decoded || sink.Fill() != output.size())
             state.SkipWithError("payload did not decode");
-        if (checker.joinable())
-            checker.join();
-        benchmark::DoNotOptimize(crc);
+        if (source.Finish() != expected.Finish())
+            state.SkipWithError("checksum differs");
         benchmark::DoNotOptimize(output.data());
         benchmark::ClobberMemory();
     }
@@ -272,7 +285,7 @@ void BM_PayloadEncode(benchmark::State& state) {
 
 BENCHMARK(BM_PayloadDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PayloadChecksum)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PayloadDecodeVerified)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PayloadDecodeVerified)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibInflateWindowed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);

@@ -1,31 +1,39 @@
 #include "CPayloadChecksum.h"
 
-#include <algorithm>
-
-#if defined(_WIN32)
-#include <windows.h>
-// Exported by ntdll on every Windows since NT 4 and by Wine, but declared in no SDK header.
-extern "C" DWORD WINAPI RtlComputeCrc32(DWORD initial, const BYTE* data, INT length);
-#else
-#include <zlib.h>
-#endif
-
 namespace {
 
-// Both interfaces count in 32-bit signed or unsigned lengths.
-constexpr std::size_t kLargestStep = 1u << 30;
+const PayloadHashFunctions& Fastest() {
+#if defined(__i386__) || defined(__x86_64__)
+    // Tells also whether the system saves the AVX registers (XGETBV), not only the processor.
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return GetPayloadHashAvx2();
+#if defined(__i386__)
+    if (__builtin_cpu_supports("sse2"))
+        return GetPayloadHashSse2();
+#endif
+#endif
+    return GetPayloadHashBaseline();
+}
 
 } // namespace
 
+CPayloadChecksum::CPayloadChecksum() : CPayloadChecksum(Fastest()) {}
+
+CPayloadChecksum::CPayloadChecksum(const PayloadHashFunctions& functions)
+    : functions_(&functions) {
+    Reset();
+}
+
+void CPayloadChecksum::Reset() {
+    functions_->reset(state_);
+}
+
 void CPayloadChecksum::Update(const unsigned char* data, std::size_t size) {
-    while (size > 0) {
-        const std::size_t step = std::min(size, kLargestStep);
-#if defined(_WIN32)
-        crc_ = RtlComputeCrc32(crc_, data, static_cast<INT>(step));
-#else
-        crc_ = static_cast<std::uint32_t>(crc32(crc_, data, static_cast<uInt>(step)));
-#endif
-        data += step;
-        size -= step;
-    }
+    if (size > 0)
+        functions_->update(state_, data, size);
+}
+
+std::uint64_t CPayloadChecksum::Finish() const {
+    return functions_->digest(state_);
 }

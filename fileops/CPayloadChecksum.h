@@ -1,17 +1,32 @@
-// The checksum of the payload's integrity record: CRC-32 (the ISO-HDLC polynomial of zlib and
-// PNG). Computed by what each side already has: the system's own RtlComputeCrc32 (ntdll) in the
-// installer, which must import nothing but system DLLs, and zlib on the host. Both give the
-// same values. Incremental, so a caller can feed the data as it reads or writes it.
+// The checksum of the payload's integrity record: XXH3 with 64 bits from the xxHash library,
+// compiled into the program (the installer imports nothing but system DLLs). It runs at many
+// times the decoder's speed, so that checking a payload costs next to nothing; the system's
+// own CRC-32 (ntdll's RtlComputeCrc32) runs at a third of the decoder's speed under Wine.
+// Incremental, so a caller can feed the data as it reads or writes it; the values do not
+// depend on how the data is cut into pieces, nor on the processor.
 #pragma once
+
+#include "fileops/PayloadHashVariants.h"
 
 #include <cstddef>
 #include <cstdint>
 
 class CPayloadChecksum {
 public:
+    // The fastest variant that this processor runs.
+    CPayloadChecksum();
+    // A given variant, for tests and benchmarks.
+    explicit CPayloadChecksum(const PayloadHashFunctions& functions);
+
+    CPayloadChecksum(const CPayloadChecksum&) = delete;
+    CPayloadChecksum& operator=(const CPayloadChecksum&) = delete;
+
+    void Reset();
     void Update(const unsigned char* data, std::size_t size);
-    std::uint32_t Finish() const { return crc_; }
+    std::uint64_t Finish() const;
+    const char* GetVariantName() const { return functions_->name; }
 
 private:
-    std::uint32_t crc_ = 0;
+    const PayloadHashFunctions* functions_;
+    alignas(kPayloadHashStateAlignment) unsigned char state_[kPayloadHashStateSize];
 };

@@ -16,23 +16,53 @@ namespace {
 
 constexpr std::size_t kPathLimit = 260;
 
-// Reads the file from its start up to a limit: the end of its own content.
+// Reads the file from its start up to a limit: the end of its own content. Bytes from a given
+// offset on (the container, when an integrity record names it) pass through the checksum as
+// they are read, so the check costs no second pass over the file.
 class FileSource : public PayloadSource {
 public:
-    FileSource(HANDLE file, std::uint64_t limit) : file_(file), remaining_(limit) {}
+    FileSource(HANDLE file, std::uint64_t limit, std::uint64_t checkedFrom)
+        : file_(file), remaining_(limit), checkedFrom_(checkedFrom) {}
+
     std::size_t Read(unsigned char* buffer, std::size_t size) override {
         if (size > remaining_)
             size = static_cast<std::size_t>(remaining_);
         DWORD got = 0;
-        if (size == 0 || !::ReadFile(file_, buffer, static_cast<DWORD>(size), &got, nullptr))
+        if (size == 0 || !::ReadFile(file_, buffer, static_cast<DWORD>(size), &got, nullptr)) {
+            failed_ = failed_ || size > 0;
             return 0;
+        }
+        if (offset_ + got > checkedFrom_) {
+            const std::size_t skip =
+                offset_ >= checkedFrom_ ? 0 : static_cast<std::size_t>(checkedFrom_ - offset_);
+            checksum_.Update(buffer + skip, got - skip);
+        }
+        offset_ += got;
         remaining_ -= got;
+        failed_ = failed_ || (got == 0 && remaining_ > 0);
         return got;
     }
+
+    // Reads on to the limit, for a decode that stopped early; true when every byte up to the
+    // limit has been read.
+    bool ReadToLimit() {
+        unsigned char buffer[16384];
+        while (remaining_ > 0 && !failed_) {
+            if (Read(buffer, sizeof buffer) == 0)
+                failed_ = true;
+        }
+        return !failed_;
+    }
+
+    std::uint64_t GetChecksum() const { return checksum_.Finish(); }
 
 private:
     HANDLE file_;
     std::uint64_t remaining_;
+    std::uint64_t checkedFrom_;
+    std::uint64_t offset_ = 0;
+    bool failed_ = false;
+    CPayloadChecksum checksum_;
 };
 
 // A signed installer carries its certificate table behind the payload; the payload ends where
@@ -83,14 +113,13 @@ bool ReadAt(HANDLE file, std::uint64_t offset, unsigned char* buffer, std::size_
     return true;
 }
 
-enum class Integrity { NoRecord, Sound, Broken };
+enum class Integrity { NoRecord, Present, Broken };
 
 // Looks for the builder's integrity record at the end of the content. When it is there, the
-// container must stand right behind a separator with the recorded length and checksum, and
-// the content then ends with the container. Leaves the file position at the start.
-Integrity CheckIntegrity(HANDLE file, std::uint64_t& contentEnd) {
+// container must stand right behind a separator with the recorded length; its checksum is
+// compared when the decode has read it. Leaves the file position at the start.
+Integrity FindRecord(HANDLE file, std::uint64_t contentEnd, CPayloadIntegrityRecord& record) {
     unsigned char tail[CPayloadIntegrityRecord::kSize];
-    CPayloadIntegrityRecord record;
     const bool present = contentEnd >= sizeof tail &&
                          ReadAt(file, contentEnd - sizeof tail, tail, sizeof tail) &&
                          record.Read(tail, contentEnd);
@@ -103,26 +132,17 @@ Integrity CheckIntegrity(HANDLE file, std::uint64_t& contentEnd) {
         const std::uint64_t start = record.GetContainerStart();
         if (record.IsConsistent() && start >= kSeparatorSize &&
             ReadAt(file, start - kSeparatorSize, found, sizeof found) &&
-            std::memcmp(found, separator, sizeof separator) == 0) {
-            CPayloadChecksum checksum;
-            unsigned char buffer[65536];
-            std::uint64_t at = start;
-            bool readAll = true;
-            while (readAll && at < record.GetContainerEnd()) {
-                const std::size_t step = static_cast<std::size_t>(
-                    std::min<std::uint64_t>(sizeof buffer, record.GetContainerEnd() - at));
-                readAll = ReadAt(file, at, buffer, step);
-                checksum.Update(buffer, step);
-                at += step;
-            }
-            if (readAll && checksum.Finish() == record.GetChecksum()) {
-                result = Integrity::Sound;
-                contentEnd = record.GetContainerEnd();
-            }
-        }
+            std::memcmp(found, separator, sizeof separator) == 0)
+            result = Integrity::Present;
     }
     ::SetFilePointer(file, 0, nullptr, FILE_BEGIN);
     return result;
+}
+
+// A refused payload leaves nothing decoded behind.
+void Empty(HANDLE file) {
+    ::SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    ::SetEndOfFile(file);
 }
 
 } // namespace
@@ -151,14 +171,26 @@ bool CPayloadDecoder::Decode(const char* sourcePath, const char* outputPath) {
     }
     bool recordRequired = false;
     std::uint64_t contentEnd = ContentEnd(source.Get(), recordRequired);
-    const Integrity integrity = CheckIntegrity(source.Get(), contentEnd);
-    if (integrity == Integrity::Broken || (recordRequired && integrity != Integrity::Sound)) {
+    CPayloadIntegrityRecord record;
+    const Integrity integrity = FindRecord(source.Get(), contentEnd, record);
+    if (integrity == Integrity::Broken || (recordRequired && integrity != Integrity::Present)) {
         errorCode_ = kErrorIntegrity;
         return false;
     }
-    FileSource reader(source.Get(), contentEnd);
+    const bool checked = integrity == Integrity::Present;
+    if (checked)
+        contentEnd = record.GetContainerEnd();
+    FileSource reader(source.Get(), contentEnd, checked ? record.GetContainerStart() : UINT64_MAX);
     FileSink writer(output.Get());
-    if (DecodePayload(reader, writer) == PayloadStatus::Damaged) {
+    const PayloadStatus status = DecodePayload(reader, writer);
+    // The decoded archive is not split before this check, so a damaged download is refused
+    // before anything reaches the destination.
+    if (checked && (!reader.ReadToLimit() || reader.GetChecksum() != record.GetChecksum())) {
+        Empty(output.Get());
+        errorCode_ = kErrorIntegrity;
+        return false;
+    }
+    if (status == PayloadStatus::Damaged) {
         errorCode_ = kErrorDamagedPayload;
         return false;
     }

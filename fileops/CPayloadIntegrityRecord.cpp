@@ -4,11 +4,11 @@
 
 namespace {
 
-constexpr unsigned char kMagic[8] = {'Q', 'n', 'd', 'I', 'n', 't', 'g', '1'};
+constexpr unsigned char kMagic[8] = {'Q', 'n', 'd', 'I', 'n', 't', 'g', '2'};
 constexpr unsigned char kMark[8] = {'Q', 'n', 'd', 'R', 'e', 'c', 'r', 'd'};
 constexpr std::size_t kLengthAt = 8;
 constexpr std::size_t kChecksumAt = 16;
-constexpr std::size_t kPaddingAt = 20;
+constexpr std::size_t kPaddingAt = 24;
 
 void PutLittleEndian(unsigned char* target, std::uint64_t value, std::size_t bytes) {
     for (std::size_t i = 0; i < bytes; ++i)
@@ -25,21 +25,21 @@ std::uint64_t GetLittleEndian(const unsigned char* source, std::size_t bytes) {
 } // namespace
 
 void CPayloadIntegrityRecord::Append(std::vector<unsigned char>& installer,
-                                     std::uint64_t containerLength, std::uint32_t checksum) {
+                                     std::uint64_t containerLength, std::uint64_t checksum) {
     const std::vector<unsigned char> tail = Make(installer.size(), containerLength, checksum);
     installer.insert(installer.end(), tail.begin(), tail.end());
 }
 
 std::vector<unsigned char> CPayloadIntegrityRecord::Make(std::uint64_t contentSize,
                                                          std::uint64_t containerLength,
-                                                         std::uint32_t checksum) {
+                                                         std::uint64_t checksum) {
     const std::size_t padding =
         static_cast<std::size_t>((kAlignment - (contentSize + kSize) % kAlignment) % kAlignment);
     std::vector<unsigned char> tail(padding, 0);
     unsigned char record[kSize] = {};
     std::memcpy(record, kMagic, sizeof kMagic);
     PutLittleEndian(record + kLengthAt, containerLength, 8);
-    PutLittleEndian(record + kChecksumAt, checksum, 4);
+    PutLittleEndian(record + kChecksumAt, checksum, 8);
     record[kPaddingAt] = static_cast<unsigned char>(padding);
     tail.insert(tail.end(), record, record + kSize);
     return tail;
@@ -60,7 +60,7 @@ bool CPayloadIntegrityRecord::Read(const unsigned char* tail, std::uint64_t cont
     if (contentEnd < kSize || std::memcmp(tail, kMagic, sizeof kMagic) != 0)
         return false;
     containerLength_ = GetLittleEndian(tail + kLengthAt, 8);
-    checksum_ = static_cast<std::uint32_t>(GetLittleEndian(tail + kChecksumAt, 4));
+    checksum_ = GetLittleEndian(tail + kChecksumAt, 8);
     const std::uint64_t padding = tail[kPaddingAt];
     const std::uint64_t recordStart = contentEnd - kSize;
     consistent_ = padding < kAlignment && padding <= recordStart &&

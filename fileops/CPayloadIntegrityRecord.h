@@ -5,12 +5,12 @@
 // Layout (little-endian), behind the container:
 //   0..7 zero bytes  padding, so that the whole installer is a multiple of 8 bytes long; then
 //                    Authenticode signing appends its table without padding of its own
-//   8   magic        "QndIntg1" (its first byte, read as a block's pair count, is above 16, so
+//   8   magic        "QndIntg2" (its first byte, read as a block's pair count, is above 16, so
 //                    an installer that ignores the record refuses the payload as damaged)
 //   8   length       of the container: header and blocks, from behind the separator
-//   4   checksum     CRC-32 of the container
+//   8   checksum     XXH3-64 of the container (CPayloadChecksum)
 //   1   padding      how many zero bytes stand before the magic
-//   3   zero
+//   7   zero
 // The record is taken as present only when the magic ends the installer's content (the file,
 // or the part before a certificate table); an installer without it is read as before.
 //
@@ -27,17 +27,17 @@
 
 class CPayloadIntegrityRecord {
 public:
-    static constexpr std::size_t kSize = 24;
+    static constexpr std::size_t kSize = 32;
     static constexpr std::size_t kAlignment = 8;
 
     // Appends padding and the record for the container of containerLength bytes that ends the
     // installer, with its checksum.
     static void Append(std::vector<unsigned char>& installer, std::uint64_t containerLength,
-                       std::uint32_t checksum);
+                       std::uint64_t checksum);
     // The same bytes (padding and record) for an installer whose first contentSize bytes have
     // been written already, for a writer that streams.
     static std::vector<unsigned char> Make(std::uint64_t contentSize, std::uint64_t containerLength,
-                                           std::uint32_t checksum);
+                                           std::uint64_t checksum);
 
     // The mark lies within the first 64 bytes of the file.
     static constexpr std::size_t kMarkOffset = 0x28;
@@ -56,11 +56,11 @@ public:
     // Where the container starts and ends in the file, and its checksum; valid when consistent.
     std::uint64_t GetContainerStart() const { return containerEnd_ - containerLength_; }
     std::uint64_t GetContainerEnd() const { return containerEnd_; }
-    std::uint32_t GetChecksum() const { return checksum_; }
+    std::uint64_t GetChecksum() const { return checksum_; }
 
 private:
     bool consistent_ = false;
     std::uint64_t containerLength_ = 0;
     std::uint64_t containerEnd_ = 0;
-    std::uint32_t checksum_ = 0;
+    std::uint64_t checksum_ = 0;
 };

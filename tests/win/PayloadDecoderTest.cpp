@@ -384,9 +384,9 @@ class IntegrityRecordTest : public PayloadDecoderTest,
                             public testing::WithParamInterface<RecordCase> {};
 
 TEST_P(IntegrityRecordTest, RecordMustMatchTheContainer) {
-    // A record that ends the file is checked before anything is decoded: any mismatch of length
-    // or checksum gives code 5 and an empty output; a file whose end is no record is decoded
-    // as before, and the record's bytes then break the stream.
+    // A record that ends the file is checked against the container as it is decoded: any
+    // mismatch of length or checksum gives code 5 and an empty output; a file whose end is no
+    // record is decoded as before, and the record's bytes then break the stream.
     const RecordCase& c = GetParam();
     const std::string content = SampleContent(30000);
     std::string file = RecordedInstaller(content);
@@ -402,7 +402,13 @@ TEST_P(IntegrityRecordTest, RecordMustMatchTheContainer) {
     }
 }
 
-// Offsets from the end of the file: the record's 24 bytes, and the container before them.
+// Offsets from the end of the file: the record's 32 bytes (magic, length, checksum, padding
+// count), and the container before them.
+constexpr std::size_t kRecord = CPayloadIntegrityRecord::kSize;
+constexpr std::size_t kLengthBack = kRecord - 8;
+constexpr std::size_t kChecksumBack = kRecord - 16;
+constexpr std::size_t kPaddingBack = kRecord - 24;
+
 void FlipFromEnd(std::string& file, std::size_t back) {
     file[file.size() - back] = static_cast<char>(file[file.size() - back] ^ 0x01);
 }
@@ -414,10 +420,14 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"ContainerByteFlipped", [](std::string& f) { FlipFromEnd(f, 5000); }, false},
         RecordCase{"HeaderByteFlipped",
                    [](std::string& f) { f[0x1000 + kSeparatorSize + 6] ^= 0x01; }, false},
-        RecordCase{"LengthOneLonger", [](std::string& f) { FlipFromEnd(f, 16); }, false},
-        RecordCase{"LengthBeyondFile", [](std::string& f) { f[f.size() - 10] = '\x7F'; }, false},
-        RecordCase{"ChecksumChanged", [](std::string& f) { FlipFromEnd(f, 8); }, false},
-        RecordCase{"PaddingCountTooLarge", [](std::string& f) { f[f.size() - 4] = 8; }, false}),
+        RecordCase{"LengthOneLonger", [](std::string& f) { FlipFromEnd(f, kLengthBack); }, false},
+        RecordCase{"LengthBeyondFile",
+                   [](std::string& f) { f[f.size() - kLengthBack + 6] = '\x7F'; }, false},
+        RecordCase{"ChecksumChanged", [](std::string& f) { FlipFromEnd(f, kChecksumBack); }, false},
+        RecordCase{"ChecksumHighByteChanged",
+                   [](std::string& f) { FlipFromEnd(f, kChecksumBack - 7); }, false},
+        RecordCase{"PaddingCountTooLarge", [](std::string& f) { f[f.size() - kPaddingBack] = 8; },
+                   false}),
     [](const testing::TestParamInfo<RecordCase>& info) { return info.param.name; });
 
 TEST_F(PayloadDecoderTest, MarkedInstallerWithoutRecordAtItsEndIsRefused) {

@@ -262,7 +262,7 @@ bool CInstallerBuilder::WriteInstaller(const fs::path& path, const std::vector<u
     out.write(reinterpret_cast<const char*>(separator), kSeparatorSize);
     summary_.payloadBytes = kSeparatorSize;
     containerBytes_ = 0;
-    containerChecksum_ = CPayloadChecksum();
+    containerChecksum_.Reset();
 
     CParallelEncoder encoder(kDefaultBlockSize, threads_);
     summary_.threads = encoder.Threads();
