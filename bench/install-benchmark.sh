@@ -100,8 +100,8 @@ PY
         drive press next ';' click 1012 ';' press next ';' press next >/dev/null
         drive wait-enabled 0x3025 10000 >/dev/null
         wall_start=$(now)
-        read -r start end < <(drive clock ';' press finish ';' wait-box 600000 ';' clock |
-            tr -d '\r' | tr '\n' ' ')
+        read -r start end <<<"$(drive clock ';' press finish ';' wait-box 600000 ';' clock |
+            tr -d '\r' | tr '\n' ' ')"
         wall_end=$(now)
         peak=$(peak_kib)
         box=$(drive close-boxes)
