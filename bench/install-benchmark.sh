@@ -6,7 +6,10 @@
 #   bench/install-benchmark.sh [build root] [runs] [sizes in MiB...]   (default: build, 3, 16 64)
 #
 # The install time runs from pressing "インストール" to the closing message box: the decoding
-# into the temporary file, the split, the shortcuts and the record. The copy time is one xcopy
+# into the temporary file, the split, the shortcuts and the record. It is read by the driver's
+# own clock, in one driver process that presses and then waits for the box, so that the start of
+# the driver (a Wine process: a second or more on a loaded machine) stays outside; wall_s is the
+# same span as seen from this script, the driver's start included. The copy time is one xcopy
 # of the same files into a fresh folder of the same drive, including the start of xcopy (about
 # a tenth of a second with the server running). Peak memory is the installer process's VmHWM
 # (peak resident set) read just before its closing box is answered. The engine time is the same
@@ -53,7 +56,7 @@ peak_kib() {
     echo 0
 }
 
-printf '%-5s %-4s %6s %10s %9s %7s %8s %7s %9s %9s\n' MiB run notes install_s engine_s copy_s ins/copy MB/s peak_MiB engine_MiB
+printf '%-5s %-4s %6s %10s %7s %9s %7s %8s %7s %9s %9s\n' MiB run notes install_s wall_s engine_s copy_s ins/copy MB/s peak_MiB engine_MiB
 for size in "${sizes[@]}"; do
     files=$data/files-$size
     mkdir -p "$files"
@@ -96,10 +99,10 @@ PY
         drive wait-sheet 30000 >/dev/null
         drive press next ';' click 1012 ';' press next ';' press next >/dev/null
         drive wait-enabled 0x3025 10000 >/dev/null
-        start=$(now)
-        drive press finish >/dev/null
-        drive wait-box 600000 >/dev/null
-        end=$(now)
+        wall_start=$(now)
+        read -r start end <<<"$(drive clock ';' press finish ';' wait-box 600000 ';' clock |
+            tr -d '\r' | tr '\n' ' ')"
+        wall_end=$(now)
         peak=$(peak_kib)
         box=$(drive close-boxes)
         case "$box" in *インストールが完了しました*) ;; *) echo "install failed: $box" >&2; exit 1 ;; esac
@@ -121,11 +124,12 @@ PY
         read -r engine_s notes engine_peak < <("$wine" "$build/InstallEngineBenchmark.exe" \
             "Z:${installer//\//\\}" 'C:\engine' | tr -d '\r')
         awk -v size="$size" -v run="$run" -v a="$start" -v b="$end" -v c="$copy_start" \
+            -v wall="$(awk -v a="$wall_start" -v b="$wall_end" 'BEGIN { print b - a }')" \
             -v d="$copy_end" -v bytes="$bytes" -v peak="$peak" -v engine="$engine_s" \
             -v notes="$notes" -v engine_peak="$engine_peak" 'BEGIN {
                 install = b - a; copy = d - c
-                printf "%-5s %-4s %6d %10.2f %9.2f %7.2f %8.2f %7.1f %9.1f %9.1f\n", size, run,
-                       notes, install, engine, copy, install / copy, bytes / 1e6 / install,
+                printf "%-5s %-4s %6d %10.2f %7.2f %9.2f %7.2f %8.2f %7.1f %9.1f %9.1f\n", size,
+                       run, notes, install, wall, engine, copy, install / copy, bytes / 1e6 / install,
                        peak / 1024, engine_peak }'
     done
     rm -rf "$files" "$installer"

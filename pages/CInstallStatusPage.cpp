@@ -5,9 +5,11 @@
 #include "engine/InstallNotify.h"
 #include "fileops/OperationNotice.h"
 #include "fileops/TextHelpers.h"
+#include "pages/CNoteRelay.h"
 #include "res/resource.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 // Posted to the page itself when the installation cannot even start, so that the failure is
@@ -15,6 +17,8 @@ namespace {
 constexpr UINT kStartFailedMessage = WM_APP + 2;
 constexpr WPARAM kBadSourcePath = 1;
 constexpr WPARAM kNoWorkerThread = 2;
+
+constexpr UINT_PTR kLogTimerId = 1;
 
 // The sheet's IDCANCEL button is the sheet's child, not the page's.
 void EnableSheetCancel(HWND sheet, bool enable) {
@@ -96,7 +100,9 @@ bool CInstallStatusPage::OnQueryCancel() {
 }
 
 INT_PTR CInstallStatusPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INSTALL_NOTIFY) {
+    switch (message) {
+    case WM_INSTALL_NOTIFY: {
+        TakePostedNotes();
         WORD code = LOWORD(wParam);
         if (code == kNotifyOperation) {
             const auto* notice = reinterpret_cast<const OperationNotice*>(lParam);
@@ -107,31 +113,48 @@ INT_PTR CInstallStatusPage::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         } else {
             OnInstallNotify(code, "", "");
         }
-    } else if (message == kStartFailedMessage) {
+        break;
+    }
+    case CNoteRelay::kQueryMessage:
+        // Yes: this page takes posted notes.
+        ::SetWindowLongPtrA(GetHwnd(), DWLP_MSGRESULT, CNoteRelay::kPostedNoteMessage);
+        return TRUE;
+    case CNoteRelay::kPostedNoteMessage:
+        AddPostedNote(lParam);
+        ShowLogSoon();
+        return TRUE;
+    case WM_TIMER:
+        if (wParam != kLogTimerId)
+            break;
+        OnLogTimer();
+        return TRUE;
+    case WM_DESTROY:
+        // Notes still queued would be lost with the window, and their records with them.
+        TakePostedNotes();
+        StopLogTimer();
+        break;
+    case kStartFailedMessage:
         AppMessageBox(GetHwnd(),
                       wParam == kBadSourcePath ? "コピー元パスが不正です。"
                                                : "インストールシステムエラー",
                       MB_ICONERROR | MB_OK);
         OnInstallNotify(static_cast<WORD>(kNotifyFailed), "", "");
         return TRUE;
+    default:
+        break;
     }
     return CPropertyPage::WindowProc(message, wParam, lParam);
 }
 
 void CInstallStatusPage::OnInstallNotify(WORD code, const char* operation, const char* text) {
     if (code == kNotifyOperation) {
-        if (lastOperation_ != operation) {
-            log_ += operation;
-            log_ += ":\r\n";
-            lastOperation_ = operation;
-        }
-        log_ += text;
-        log_ += "\r\n";
+        AddNote(operation, text);
         ShowLog();
         return;
     }
 
     installing_ = false;
+    StopLogTimer();
     if (code == kNotifyCompleted) {
         log_ += "インストール終了\r\n";
         ShowLog();
@@ -142,6 +165,53 @@ void CInstallStatusPage::OnInstallNotify(WORD code, const char* operation, const
         AppMessageBox(GetHwnd(), "インストールに失敗しました。", MB_ICONERROR | MB_OK);
     }
     PostWizardButtons(PSWIZB_FINISH);
+}
+
+void CInstallStatusPage::AddNote(const char* operation, const char* text) {
+    if (lastOperation_ != operation) {
+        log_ += operation;
+        log_ += ":\r\n";
+        lastOperation_ = operation;
+    }
+    log_ += text;
+    log_ += "\r\n";
+}
+
+void CInstallStatusPage::AddPostedNote(LPARAM note) {
+    std::unique_ptr<CNoteRelay::PostedNote> posted(
+        reinterpret_cast<CNoteRelay::PostedNote*>(note));
+    if (posted)
+        AddNote(posted->operation.c_str(), posted->path.c_str());
+}
+
+void CInstallStatusPage::TakePostedNotes() {
+    // Posted notes wait in the queue behind any sent message, however early they were posted.
+    MSG message;
+    while (::PeekMessageA(&message, GetHwnd(), CNoteRelay::kPostedNoteMessage,
+                          CNoteRelay::kPostedNoteMessage, PM_REMOVE))
+        AddPostedNote(message.lParam);
+}
+
+void CInstallStatusPage::ShowLogSoon() {
+    // The first note after a quiet spell is shown at once; the notes that follow it within the
+    // interval wait for the timer, which stops once a tick finds nothing new.
+    if (logTimerRunning_)
+        return;
+    ShowLog();
+    logTimerRunning_ = ::SetTimer(GetHwnd(), kLogTimerId, kLogInterval, nullptr) != 0;
+}
+
+void CInstallStatusPage::OnLogTimer() {
+    if (shownLength_ < log_.size())
+        ShowLog();
+    else
+        StopLogTimer();
+}
+
+void CInstallStatusPage::StopLogTimer() {
+    if (logTimerRunning_)
+        ::KillTimer(GetHwnd(), kLogTimerId);
+    logTimerRunning_ = false;
 }
 
 void CInstallStatusPage::ShowLog() {

@@ -3,6 +3,11 @@
 // reports (WM_INSTALL_NOTIFY) become the lines of a read-only log, and the end of the
 // installation, successful or not, is announced in a message box before Finish ("完了") is
 // offered. There is no way back from here.
+//
+// The worker's notes come sent, or posted through its CNoteRelay. A sent note is shown at once,
+// as its sender waits for it anyway; posted notes are kept in the log at once but shown at most
+// every kLogInterval milliseconds, so that a run of notes costs one update of the edit rather
+// than one each. Before every box the page shows, the edit holds the whole log.
 #pragma once
 
 #include "winlib/CEdit.h"
@@ -44,7 +49,18 @@ protected:
     bool OnQueryCancel() override;
 
 private:
+    // The longest time a posted note waits before the edit shows it.
+    static constexpr UINT kLogInterval = 50;
+
     void StartInstallation();
+    void AddNote(const char* operation, const char* text);
+    void AddPostedNote(LPARAM note);
+    // Takes the notes still queued for the page, so that they precede what comes now.
+    void TakePostedNotes();
+    // Shows the log now unless an update is due within kLogInterval anyway.
+    void ShowLogSoon();
+    void OnLogTimer();
+    void StopLogTimer();
     void ShowLog();
 
     CEdit progressEdit_;
@@ -54,4 +70,5 @@ private:
     CWorkerThread::Procedure worker_;
     StartFunction start_;
     bool installing_ = false;
+    bool logTimerRunning_ = false;
 };

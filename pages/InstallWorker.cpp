@@ -4,6 +4,7 @@
 #include "engine/CInstallEngine.h"
 #include "engine/EngineErrorText.h"
 #include "engine/InstallNotify.h"
+#include "pages/CNoteRelay.h"
 #include "winlib/CApplication.h"
 
 namespace {
@@ -24,8 +25,11 @@ unsigned Refuse(CInstallEngine& engine, const InstallSettings& settings, const c
 
 unsigned RunInstallation(const InstallSettings& settings) {
     const char* const kSystemError = "インストールシステムエラー";
+    // The notes go to the page through the relay, so that the worker does not wait while the
+    // page draws them; the relay lives as long as the engine that sends to it.
+    CNoteRelay relay(settings.notifyWindow, settings.notifyMessage);
     CInstallEngine engine;
-    if (!engine.SetNotifyWindow(settings.notifyWindow, settings.notifyMessage))
+    if (!engine.SetNotifyWindow(relay.GetWindow(), settings.notifyMessage))
         return Refuse(engine, settings, kSystemError);
     if (!engine.SetSourcePath(settings.sourcePath))
         return Refuse(engine, settings, "コピー元パスが不正です。");

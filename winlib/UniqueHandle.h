@@ -76,8 +76,16 @@ struct ItemIdListTraits {
     static void Close(Type list) { ::CoTaskMemFree(list); }
 };
 
+// A window must be destroyed by the thread that made it: its owner lives on that thread.
+struct WindowTraits {
+    using Type = HWND;
+    static Type Empty() { return nullptr; }
+    static void Close(Type window) { ::DestroyWindow(window); }
+};
+
 using UniqueFile = UniqueHandle<FileHandleTraits>;
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 using UniqueFind = UniqueHandle<FindHandleTraits>;
 using UniqueFont = UniqueHandle<FontTraits>;
 using UniqueItemIdList = UniqueHandle<ItemIdListTraits>;
+using UniqueWindow = UniqueHandle<WindowTraits>;

@@ -30,6 +30,8 @@
 //   boxes-below-sheet [px]    move every message box up or down so that its bottom edge
 //                             lies <px> (16) pixels below the sheet's, for a screenshot
 //   wait-gone [ms]            wait until the sheet has gone
+//   clock                     print the system time in seconds since 1970 (a benchmark's
+//                             stopwatch that leaves the driver's own start outside)
 //   launch <exe> <line>       start <exe> with <line> as its whole command line (so its
 //                             program part may name another file) and return at once
 //   rename <from> <to>        try to rename a file; print "renamed" or "refused <error>"
@@ -260,6 +262,17 @@ int Run(const std::vector<std::string>& command) {
     };
 
     // Commands that need no sheet.
+    if (name == "clock") {
+        // Wine takes the system time from the host's clock, so the figure compares with
+        // date +%s.%N on the Linux side.
+        FILETIME now;
+        ::GetSystemTimeAsFileTime(&now);
+        ULONGLONG ticks = (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+        ULONGLONG sinceUnixEpoch = ticks - 116444736000000000ULL; // 1601 to 1970, in 100 ns
+        std::printf("%llu.%07llu\n", sinceUnixEpoch / 10000000ULL, sinceUnixEpoch % 10000000ULL);
+        std::fflush(stdout);
+        return 0;
+    }
     if (name == "launch") {
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;

@@ -12,10 +12,12 @@
 #include "pages/CInstallStatusPage.h"
 #include "pages/CInstalldirectoryPage.h"
 #include "pages/CLicencePage.h"
+#include "pages/CNoteRelay.h"
 #include "pages/CWelcomePage.h"
 #include "res/resource.h"
 #include "winlib/CButton.h"
 #include "winlib/CEdit.h"
+#include "winlib/UniqueHandle.h"
 #include "support/TempFolder.h"
 
 #include <commctrl.h>
@@ -66,6 +68,45 @@ void SendNote(HWND page, const char* operation, const char* path) {
     OperationNotice notice{operation, path};
     ::SendMessageA(page, WM_INSTALL_NOTIFY, kNotifyOperation, reinterpret_cast<LPARAM>(&notice));
 }
+
+// The text of a window each time a message box is made on this thread, read by a CBT hook as
+// the box is created: what the user finds behind the box when it appears.
+class TextAtBoxes {
+public:
+    explicit TextAtBoxes(HWND window)
+        : window_(window),
+          hook_(::SetWindowsHookExA(WH_CBT, Hook, nullptr, ::GetCurrentThreadId())) {
+        current_ = this;
+    }
+    ~TextAtBoxes() {
+        current_ = nullptr;
+        if (hook_ != nullptr)
+            ::UnhookWindowsHookEx(hook_);
+    }
+    TextAtBoxes(const TextAtBoxes&) = delete;
+    TextAtBoxes& operator=(const TextAtBoxes&) = delete;
+
+    bool IsHooked() const { return hook_ != nullptr; }
+    std::vector<std::string> texts;
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == HCBT_CREATEWND && current_ != nullptr) {
+            const auto* create = reinterpret_cast<const CBT_CREATEWNDA*>(lParam);
+            char className[16] = {};
+            ::GetClassNameA(reinterpret_cast<HWND>(wParam), className, sizeof(className));
+            // A box is a top-level dialog; the pages are child dialogs.
+            if (std::strcmp(className, "#32770") == 0 && (create->lpcs->style & WS_CHILD) == 0)
+                current_->texts.push_back(WindowText(current_->window_));
+        }
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static TextAtBoxes* current_;
+    HWND window_;
+    HHOOK hook_;
+};
+TextAtBoxes* TextAtBoxes::current_ = nullptr;
 
 // ---- The wizard, as start-up builds it, but modeless on the test's thread ----
 
@@ -785,6 +826,93 @@ TEST_F(WizardTest, WorkerNotesArriveInOrderWhileTheWorkerWaits) {
     EXPECT_EQ(shown[0].threadId, ::GetCurrentThreadId()) << "the page's box, on its own thread";
     EXPECT_TRUE(IsUsable(Button(kFinishButton)));
 }
+
+struct RelayedEnd {
+    WPARAM code;
+    const char* lastLine;
+    const char* box;
+};
+
+class RelayedNotesTest : public WizardTest, public ::testing::WithParamInterface<RelayedEnd> {};
+
+TEST_P(RelayedNotesTest, WorkerNeverWaitsForThePageAndTheEndBoxFindsTheWholeLog) {
+    // Through the worker's relay, 500 notes are handed over while the page's thread takes no
+    // message at all: the worker does not wait for the page. A note sent straight to the page
+    // (as the relay does when it cannot post) and the end come after them. The log holds
+    // every note in order, and the edit holds all of it, closing line included, when the end
+    // box is made; then "完了" is the only usable button, as before.
+    const RelayedEnd& end = GetParam();
+    constexpr int kNotes = 500;
+    auto pathOf = [](int index) {
+        return "C:\\Program Files\\Quendo\\data\\file" + std::to_string(index) + ".dat";
+    };
+    UniqueKernelHandle relayMade(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    UniqueKernelHandle go(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    UniqueKernelHandle handedOver(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    std::atomic<bool> relayed{false};
+    worker.body = [&](const InstallSettings& settings) {
+        CNoteRelay relay(settings.notifyWindow, settings.notifyMessage);
+        relayed = relay.GetWindow() != settings.notifyWindow;
+        ::SetEvent(relayMade.Get());
+        ::WaitForSingleObject(go.Get(), 30000);
+        for (int index = 0; index < kNotes; ++index) {
+            std::string path = pathOf(index);
+            OperationNotice notice{index < 10 ? "CreateDirectory" : "Divide", path.c_str()};
+            ::SendMessageA(relay.GetWindow(), settings.notifyMessage, kNotifyOperation,
+                           reinterpret_cast<LPARAM>(&notice));
+        }
+        ::SetEvent(handedOver.Get());
+        OperationNotice direct{"CreateShortCut", "C:\\Start Menu\\Quendo.lnk"};
+        ::SendMessageA(settings.notifyWindow, settings.notifyMessage, kNotifyOperation,
+                       reinterpret_cast<LPARAM>(&direct));
+        ::SendMessageA(relay.GetWindow(), settings.notifyMessage, end.code,
+                       end.code == kNotifyFailed ? reinterpret_cast<LPARAM>("理由") : 0);
+    };
+    GoToConfirmation();
+    Press(PSBTN_FINISH);
+    bool made = PumpUntil(
+        [&] { return ::WaitForSingleObject(relayMade.Get(), 0) == WAIT_OBJECT_0; }, sheet);
+    // The page's edit exists from its first activation on.
+    TextAtBoxes behindBoxes(status.GetItem(IDC_PROGRESS));
+    ::SetEvent(go.Get());
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(behindBoxes.IsHooked());
+    EXPECT_TRUE(relayed) << "the page takes posted notes";
+    EXPECT_EQ(::WaitForSingleObject(handedOver.Get(), 30000), WAIT_OBJECT_0)
+        << "the worker waited for the page";
+    ASSERT_TRUE(PumpUntil([this] { return worker.finished.load(); }, sheet, 60000));
+    PumpMessages(sheet);
+
+    std::string expected = "CreateDirectory:\r\n";
+    for (int index = 0; index < kNotes; ++index) {
+        if (index == 10)
+            expected += "Divide:\r\n";
+        expected += pathOf(index) + "\r\n";
+    }
+    expected += "CreateShortCut:\r\nC:\\Start Menu\\Quendo.lnk\r\n";
+    expected += std::string(end.lastLine) + "\r\n";
+    EXPECT_EQ(status.GetLog(), expected);
+    EXPECT_EQ(WindowText(status.GetItem(IDC_PROGRESS)), expected);
+    ASSERT_EQ(behindBoxes.texts.size(), 1u);
+    EXPECT_EQ(behindBoxes.texts[0], expected);
+    auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, end.box);
+
+    EXPECT_TRUE(IsUsable(Button(kFinishButton)));
+    EXPECT_FALSE(IsUsable(Button(IDCANCEL)));
+    EXPECT_FALSE(status.IsInstalling());
+    Press(PSBTN_FINISH);
+    EXPECT_EQ(CurrentPage(sheet), nullptr) << "Finish closes the sheet";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, RelayedNotesTest,
+    ::testing::Values(RelayedEnd{kNotifyCompleted, "インストール終了", "インストールが完了しました。"},
+                      RelayedEnd{kNotifyFailed, "エラー発生", "インストールに失敗しました。"}),
+    [](const ::testing::TestParamInfo<RelayedEnd>& info) {
+        return info.param.code == kNotifyCompleted ? "Completed" : "Failed";
+    });
 
 TEST_F(WizardTest, CancelIsRefusedWhileTheWorkerRunsAndAllowedAfterTheEnd) {
     // Escape or the close box must not end the process in the middle of an installation.
