@@ -19,7 +19,7 @@ if(BUILD_TESTING)
             uninstall-all-users uninstall-user-files reinstall uninstall-refused)
         add_test(NAME Gui.${case}
             COMMAND ${CMAKE_SOURCE_DIR}/tests/gui/wizard-test.sh ${CMAKE_BINARY_DIR} ${case})
-        set_tests_properties(Gui.${case} PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 180
+        set_tests_properties(Gui.${case} PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 600
             FIXTURES_REQUIRED quendo_demo_installer)
     endforeach()
 

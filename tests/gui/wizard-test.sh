@@ -239,14 +239,17 @@ install_case() {
     expect "end message" "box: \"QuendoDemoSetup\" \"インストールが完了しました。\"" \
         "$(drive close-boxes)"
 
+    # Over an earlier installation (reinstalling set) the folder and the group exist already.
     local expected="CreateDirectory:
 $default_folder
 Divide:"
+    [ -z "${reinstalling:-}" ] || expected="Divide:"
     local file
     for file in "$payload"/*; do
         expected+=$'\n'"$default_folder\\$(basename "$file")"
     done
-    expected+=$'\n'"CreateDirectory:"$'\n'"$group"$'\n'"CreateShortCut:"
+    [ -n "${reinstalling:-}" ] || expected+=$'\n'"CreateDirectory:"$'\n'"$group"
+    expected+=$'\n'"CreateShortCut:"
     for file in "${links[@]}"; do
         expected+=$'\n'"$file"
     done
@@ -265,7 +268,7 @@ Divide:"
     for file in "${links[@]}"; do
         made+=("$(unix_path "$file")")
     done
-    expect "shortcuts made" "$(printf '%s\n' "$shortcuts_before" "${made[@]}" | sed '/^$/d' | LC_ALL=C sort)" \
+    expect "shortcuts made" "$(printf '%s\n' "$shortcuts_before" "${made[@]}" | sed '/^$/d' | LC_ALL=C sort -u)" \
         "$(shortcuts)"
     local index
     for index in "${!links[@]}"; do
@@ -424,8 +427,21 @@ snapshot() {
     (cd "$drive_c/windows" && find . -printf '%y %p %s\n' | LC_ALL=C sort)
     local export=$prefix-registry.reg
     /usr/lib/wine/wine64 regedit /E "$(windows_path "$export")" </dev/null >/dev/null 2>&1
-    iconv -f UTF-16LE -t UTF-8 "$export" | tr -d '\r'
+    # Wine's display driver writes its adapters, monitors and device interfaces anew, with the
+    # time of day, whenever its desktop process starts: those keys are Wine's, not ours.
+    iconv -f UTF-16LE -t UTF-8 "$export" | tr -d '\r' | awk -v RS= -v ORS='\n\n' '
+        !/^\[HKEY_LOCAL_MACHINE\\(Hardware\\DEVICEMAP\\VIDEO|System\\CurrentControlSet\\(Control\\(Video|DeviceClasses)|Hardware Profiles|Enum))/ &&
+        !/^\[HKEY_USERS\\[^]]*\\Software\\Wine\\Temporary System Parameters/'
     rm -f "$export"
+}
+
+# Wine sets up its display (and writes the keys above) when the first window of a prefix
+# appears: a wizard opened and cancelled first, so that the snapshot before the installation
+# sees the prefix as the installation will.
+warm_up() {
+    start_installer QuendoDemoSetup.exe
+    drive wait-state "page 1 of 5: next cancel" \; press cancel \; wait-gone 10000
+    expect_installer_ended
 }
 
 # Runs the installed Purgo.exe as Apps & features' QuietUninstallString does; prints its exit
@@ -449,7 +465,10 @@ wait_gone() { # unix path
 
 expect_entry() { # HKLM|HKCU
     local root=$1 query
-    query=$(/usr/lib/wine/wine64 reg query "$root\\$uninstall_key" 2>/dev/null | tr -d '\r')
+    # Through Wine's reg of the build's architecture: a 32-bit installer's HKLM entry is in the
+    # 32-bit view of the registry (Wow6432Node), as on 64-bit Windows.
+    query=$("$("$top/cmake/wine-loader.sh" "$build/WizardDriver.exe")" reg query \
+        "$root\\$uninstall_key" 2>/dev/null | tr -d '\r')
     [[ $query == *"UninstallString    REG_SZ    \"$purgo\""* ]] ||
         fail "no Apps & features entry in $root starting Purgo: $query"
     [[ $query == *"QuietUninstallString    REG_SZ    \"$purgo\" /S"* ]] ||
@@ -461,6 +480,7 @@ uninstall_case() { # root, then the arguments of install_case
     local root=$1
     shift
     local before after
+    warm_up
     before=$(snapshot)
     install_case "$@"
     expect_entry "$root"
@@ -481,9 +501,10 @@ case_uninstall-all-users() {
 
 case_reinstall() {
     local before after
+    warm_up
     before=$(snapshot)
     install_case 0 0 "$user_programs" ""
-    install_case 0 0 "$user_programs" ""
+    reinstalling=1 install_case 0 0 "$user_programs" ""
     expect "Purgo's exit code" 0 "$(run_purgo /S)"
     wait_gone "$drive_c/Program Files/Quendo"
     after=$(snapshot)
@@ -517,9 +538,8 @@ case_uninstall-refused() {
     loader=$("$top/cmake/wine-loader.sh" "$(unix_path "$purgo")")
     "$loader" "$purgo" </dev/null >/dev/null 2>&1 &
     local pid=$!
-    drive wait-box 30000
     local box
-    box=$(drive close-boxes)
+    box=$(drive program-box Purgo ok 30000)
     wait "$pid" || true
     [[ $box == *"UinstLst.txt が見つからないか、壊れています。"*"何も削除していません。"* ]] ||
         fail "no message about the damaged list: $box"
