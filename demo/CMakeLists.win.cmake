@@ -1,5 +1,5 @@
 # The demo application that the demo installer carries: Quendo.exe, the library it loads
-# (QuendoCore.dll), the sample uninstaller Purgo.exe and three Shift-JIS texts. The six files are
+# (QuendoCore.dll), the uninstaller Purgo.exe (uninstaller/) and three Shift-JIS texts. The six files are
 # gathered in <build>/demo-payload, the folder the installer builder takes.
 
 set(QUENDO_DEMO_PAYLOAD ${CMAKE_BINARY_DIR}/demo-payload)
@@ -15,17 +15,14 @@ target_link_options(QuendoCore PRIVATE -s)
 quendo_check_no_separator(QuendoCore)
 
 # WIN32 links with -mwindows: a GUI program, no console window.
-add_executable(QuendoDemo WIN32 demo/Quendo.cpp)
+add_executable(QuendoDemo WIN32 demo/Quendo.cpp demo/Quendo.rc)
 set_target_properties(QuendoDemo PROPERTIES OUTPUT_NAME Quendo)
 target_link_libraries(QuendoDemo PRIVATE QuendoCore gdi32 user32)
 target_link_options(QuendoDemo PRIVATE -s)
 quendo_check_no_separator(QuendoDemo)
 
-add_executable(Purgo WIN32 demo/Purgo.cpp)
-target_include_directories(Purgo PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(Purgo PRIVATE gdi32 user32)
-target_link_options(Purgo PRIVATE -s)
-quendo_check_no_separator(Purgo)
+# Purgo.exe and the uninstaller library.
+include(${CMAKE_SOURCE_DIR}/uninstaller/Purgo.cmake)
 
 set(quendo_demo_texts)
 foreach(text Help License ReleaseNotes)

@@ -1,9 +1,12 @@
 #include "engine/CInstallEngine.h"
 
+#include "engine/CUninstallEntry.h"
+#include "engine/CVersionResource.h"
 #include "engine/EngineErrorText.h"
 #include "engine/InstallNotify.h"
 #include "fileops/CPayloadDecoder.h"
 #include "fileops/CPrivateTempFolder.h"
+#include "fileops/CUninstallList.h"
 #include "fileops/CreateShellLink.h"
 #include "fileops/TextHelpers.h"
 #include "params/CParamFile.h"
@@ -84,6 +87,16 @@ bool SameText(const std::string& a, const std::string& b) {
     return ::CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a.c_str(),
                             static_cast<int>(a.size()), b.c_str(),
                             static_cast<int>(b.size())) == CSTR_EQUAL;
+}
+
+// path is base itself or lies below it, ignoring letter case. The compared prefix ends at a real
+// backslash of path, so it ends on a character boundary.
+bool IsSameOrBelow(const std::string& path, const std::string& base) {
+    if (SameText(path, base))
+        return true;
+    std::string prefix(base);
+    AddBackslash(prefix);
+    return path.size() > prefix.size() && SameText(path.substr(0, prefix.size()), prefix);
 }
 
 // Already gone: the path or a folder on the way to it does not exist.
@@ -205,6 +218,22 @@ bool CInstallEngine::SetNotifyWindow(HWND window, UINT message) {
     return true;
 }
 
+bool CInstallEngine::SetUninstallEntry(const char* name, const char* application,
+                                       const char* uninstaller) {
+    if (!IsValidPath(name, kPathLimit) || !IsValidPath(application, kPathLimit) ||
+        !IsValidPath(uninstaller, kPathLimit) || *name == '\0' ||
+        MbsFindChar(name, '\\') != std::string::npos)
+        return Fail(kErrorParameter);
+    try {
+        entryName_ = name;
+        entryApplication_ = application;
+        entryUninstaller_ = uninstaller;
+    } catch (const std::bad_alloc&) {
+        return Fail(kErrorMemory);
+    }
+    return true;
+}
+
 // ---- Texts and closing messages ----
 
 const char* CInstallEngine::GetErrorMessage() {
@@ -270,7 +299,7 @@ bool CInstallEngine::Run() {
         NotifyError();
         return false;
     }
-    if (!WriteUninstallRecord()) {
+    if (!WriteUninstallRecord() || !RegisterUninstallEntry() || !WriteUninstallList()) {
         Rollback();
         errorCode_ = kErrorRecord;
         NotifyError();
@@ -402,9 +431,111 @@ bool CInstallEngine::WriteUninstallRecord() {
            record.SaveParam();
 }
 
+// The Apps & features entry, for all users when any shortcut is (the run is elevated then). Its
+// name, version and publisher come from the installed application's version resource.
+bool CInstallEngine::RegisterUninstallEntry() {
+    if (entryName_.empty())
+        return true;
+    bool allUsers = false;
+    for (const ShortcutSpec& shortcut : shortcuts_)
+        allUsers |= shortcut.kind == kShortcutCommonPrograms ||
+                    shortcut.kind == kShortcutCommonStartup;
+    std::string base(destinationPath_);
+    AddBackslash(base);
+    const std::string application = base + entryApplication_;
+    const std::string uninstaller = "\"" + base + entryUninstaller_ + "\"";
+
+    CVersionResource version;
+    version.Read(application);
+    CUninstallEntry::Values values;
+    values.displayName = version.Get("ProductName");
+    if (values.displayName.empty())
+        values.displayName = entryName_;
+    values.displayVersion = version.Get("ProductVersion");
+    values.publisher = version.Get("CompanyName");
+    values.displayIcon = application;
+    values.installLocation = destinationPath_;
+    values.uninstallString = uninstaller;
+    values.quietUninstallString = uninstaller + " /S";
+    // What the run wrote, in KB rounded up.
+    unsigned long long bytes = 0;
+    for (const std::string& file : fileOperator_.GetWrittenFiles()) {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (::GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data))
+            bytes += (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) |
+                     data.nFileSizeLow;
+    }
+    values.estimatedSizeKb = static_cast<DWORD>((bytes + 1023) / 1024);
+
+    entryRoot_ = CUninstallEntry::RootName(allUsers);
+    bool createdNew = false;
+    const bool registered = CUninstallEntry::Register(entryRoot_, entryName_, values, createdNew);
+    entryCreatedNew_ = createdNew;
+    if (!registered)
+        entryRoot_.clear();
+    return registered;
+}
+
+// True for a path inside what the record names: the destination, a program group, a start-up
+// shortcut. The uninstaller accepts nothing else either.
+bool CInstallEngine::InInstalledPlace(const std::string& path) const {
+    for (const std::string& item : installedItems_) {
+        if (IsSameOrBelow(path, item))
+            return true;
+    }
+    return false;
+}
+
+// Beside the record, the list of what the installation made. An earlier list there (the same
+// application installed before) is carried over for what still exists, so that the folders an
+// earlier run made, which this run found present, are still removed on uninstallation.
+bool CInstallEngine::WriteUninstallList() {
+    std::string path(destinationPath_);
+    AddBackslash(path);
+    path += CUninstallList::FileName();
+    if (path.size() >= kPathLimit)
+        return false;
+    CUninstallList list;
+    CUninstallList earlier;
+    if (earlier.Read(path)) {
+        for (const CUninstallList::Entry& entry : earlier.Entries()) {
+            if (InInstalledPlace(entry.path) && !IsGone(entry.path))
+                list.Add(entry.kind, entry.path);
+        }
+    }
+    // Place by place in the order the run made them (the destination, then each group or
+    // start-up shortcut), its folders before its files: removed backwards, the shortcuts go
+    // before the group, the group before the application's files, and every folder after what
+    // is in it.
+    for (const std::string& item : installedItems_) {
+        for (const std::string& folder : fileOperator_.GetCreatedFolders()) {
+            if (IsSameOrBelow(folder, item))
+                list.AddFolder(folder);
+        }
+        for (const std::string& file : fileOperator_.GetWrittenFiles()) {
+            if (IsSameOrBelow(file, item))
+                list.AddFile(file);
+        }
+        if (item == installedItems_.front())
+            list.AddFile(path);
+    }
+    if (!entryRoot_.empty())
+        list.SetRegistryEntry(entryRoot_, entryName_);
+
+    CRunJournal& journal = fileOperator_.Journal();
+    if (!journal.SetAside(path))
+        return false;
+    journal.AddWrittenFile(path);
+    return list.Write(path);
+}
+
 // ---- Rollback ----
 
 void CInstallEngine::Rollback() {
+    // An entry that an earlier installation had made stays: it is that installation's.
+    if (entryCreatedNew_ && !CUninstallEntry::Remove(entryRoot_, entryName_))
+        errorCode_ = kErrorInternal;
+    entryCreatedNew_ = false;
     for (const std::string& item : installedItems_)
         RemoveItem(item);
     // A folder the run created that no recorded item covers (a program group whose first

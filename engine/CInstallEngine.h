@@ -27,6 +27,10 @@ public:
     bool SetDestinationPath(const char* path);
     bool AddShortcut(int kind, const char* group, const char* linkName, const char* target);
     bool SetNotifyWindow(HWND window, UINT message);
+    // Registers the installation in Apps & features under name, with the application and its
+    // uninstaller given relative to the destination (as shortcut targets are). Without this
+    // setting nothing is registered.
+    bool SetUninstallEntry(const char* name, const char* application, const char* uninstaller);
 
     // ---- The run ----
     // Checks the settings (3 group, 4 type, 5 source, 6 destination), brings the source into the
@@ -61,6 +65,9 @@ private:
     bool CopySource();
     bool CreateShortcuts();
     bool WriteUninstallRecord();
+    bool RegisterUninstallEntry();
+    bool WriteUninstallList();
+    bool InInstalledPlace(const std::string& path) const;
     void Rollback();
     bool RemoveItem(const std::string& path);
     bool RemoveRunContent(const std::string& folder);
@@ -76,6 +83,11 @@ private:
     std::string messageText_;
     CFileOperator fileOperator_;
     std::vector<std::string> installedItems_;
+    std::string entryName_;
+    std::string entryApplication_;
+    std::string entryUninstaller_;
+    std::string entryRoot_;       // "HKLM" or "HKCU" once registered
+    bool entryCreatedNew_ = false; // the key did not exist before this run
     HWND notifyWindow_ = nullptr;
     UINT notifyMessage_ = 0;
 };

@@ -107,6 +107,10 @@ public:
     // writes. Nothing written is removed on failure; the journal says what was.
     bool Divide(const char* archivePath);
 
+    // True when path, or a folder on the way to it below base (which ends in a backslash), is a
+    // link (a reparse point). base itself is not looked at.
+    bool LeadsThroughLink(const std::string& base, const std::string& path) const;
+
     // ---- Journal of what this object made and replaced on the disk ----
     // Every folder that CreateDirectory created (also on behalf of CreatePath, CopyTree and
     // Divide), in the order of creation, so a folder always stands after its parent; and every
@@ -127,7 +131,6 @@ protected:
 
 private:
     bool Fail(WORD code);
-    bool LeadsThroughLink(const std::string& base, const std::string& path) const;
 
     std::string sourcePath_;
     std::string destinationPath_;

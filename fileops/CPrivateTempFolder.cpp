@@ -60,29 +60,18 @@ CPrivateTempFolder::~CPrivateTempFolder() {
         ::RemoveDirectoryA(path_.c_str());
 }
 
-bool CPrivateTempFolder::Create() {
-    char parent[MAX_PATH] = {};
-    const DWORD length = ::GetTempPathA(MAX_PATH, parent);
-    // 0 is a failure; a value of MAX_PATH or more is the size the folder's name would need.
-    if (length == 0 || length >= MAX_PATH)
-        return false;
-    unsigned char random[16];
-    if (!SystemFunction036(random, sizeof random))
-        return false;
-    std::string name = "Quendo-";
-    for (unsigned char byte : random) {
-        char hex[3];
-        std::snprintf(hex, sizeof hex, "%02x", byte);
-        name += hex;
-    }
+namespace {
 
+// A protected DACL that grants access to the installing account only (see the header), in
+// descriptor, whose ACL lives in aclBuffer.
+bool MakePrivateDescriptor(std::vector<unsigned char>& aclBuffer, SECURITY_DESCRIPTOR& descriptor) {
     std::vector<std::vector<unsigned char>> sids;
     if (!AllowedSids(sids))
         return false;
     DWORD aclSize = sizeof(ACL);
     for (const auto& sid : sids)
         aclSize += sizeof(ACCESS_ALLOWED_ACE) + static_cast<DWORD>(sid.size());
-    std::vector<unsigned char> aclBuffer(aclSize);
+    aclBuffer.assign(aclSize, 0);
     PACL acl = reinterpret_cast<PACL>(aclBuffer.data());
     if (!::InitializeAcl(acl, aclSize, ACL_REVISION))
         return false;
@@ -90,19 +79,77 @@ bool CPrivateTempFolder::Create() {
         if (!::AddAccessAllowedAceEx(acl, ACL_REVISION, kInherit, GENERIC_ALL, sid.data()))
             return false;
     }
+    return ::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+           ::SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&
+           // Protected: nothing is inherited from the temporary path's own, wider DACL.
+           ::SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+}
+
+// "<prefix>" and 32 random hexadecimal digits.
+bool RandomName(const char* prefix, std::string& name) {
+    unsigned char random[16];
+    if (!SystemFunction036(random, sizeof random))
+        return false;
+    name = prefix;
+    for (unsigned char byte : random) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", byte);
+        name += hex;
+    }
+    return true;
+}
+
+bool TemporaryPath(std::string& parent) {
+    char buffer[MAX_PATH] = {};
+    const DWORD length = ::GetTempPathA(MAX_PATH, buffer);
+    // 0 is a failure; a value of MAX_PATH or more is the size the folder's name would need.
+    if (length == 0 || length >= MAX_PATH)
+        return false;
+    parent = buffer;
+    return true;
+}
+
+} // namespace
+
+bool CPrivateTempFolder::Create() {
+    std::string parent;
+    std::string name;
+    if (!TemporaryPath(parent) || !RandomName("Quendo-", name))
+        return false;
+    std::vector<unsigned char> aclBuffer;
     SECURITY_DESCRIPTOR descriptor;
-    if (!::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
-        !::SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) ||
-        // Protected: nothing is inherited from the temporary path's own, wider DACL.
-        !::SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
+    if (!MakePrivateDescriptor(aclBuffer, descriptor))
         return false;
     SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
 
-    const std::string path = std::string(parent) + name;
+    const std::string path = parent + name;
     if (path.size() >= MAX_PATH || !::CreateDirectoryA(path.c_str(), &attributes))
         return false;
     path_ = path;
     return true;
+}
+
+HANDLE CPrivateTempFolder::CreatePrivateFile(const char* prefix, const char* extension,
+                                             std::string& path) {
+    std::string parent;
+    std::string name;
+    if (!TemporaryPath(parent) || !RandomName(prefix, name))
+        return INVALID_HANDLE_VALUE;
+    std::vector<unsigned char> aclBuffer;
+    SECURITY_DESCRIPTOR descriptor;
+    if (!MakePrivateDescriptor(aclBuffer, descriptor))
+        return INVALID_HANDLE_VALUE;
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
+    const std::string file = parent + name + extension;
+    if (file.size() >= MAX_PATH)
+        return INVALID_HANDLE_VALUE;
+    // CREATE_NEW: a name someone has taken meanwhile is never opened.
+    HANDLE handle = ::CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  &attributes, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE)
+        path = file;
+    return handle;
 }
 
 bool CPrivateTempFolder::MakeFile(const char* prefix, std::string& path) {

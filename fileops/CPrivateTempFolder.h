@@ -6,6 +6,8 @@
 // unelevated user) when it is. Everything made in it is removed with it.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 class CPrivateTempFolder {
@@ -24,6 +26,12 @@ public:
     bool MakeFile(const char* prefix, std::string& path);
 
     const std::string& GetPath() const { return path_; }
+
+    // A new file directly in the temporary path, "<prefix><random><extension>", with the same
+    // protected DACL, open for writing and shared for reading and deleting only (the DACL keeps
+    // every other account out). INVALID_HANDLE_VALUE on failure.
+    // The caller owns the handle and the file.
+    static HANDLE CreatePrivateFile(const char* prefix, const char* extension, std::string& path);
 
 private:
     std::string path_;

@@ -40,6 +40,8 @@ unsigned RunInstallation(const InstallSettings& settings) {
         return Refuse(engine, settings, kSystemError);
     if (!engine.SetProgramGroup("Quendo"))
         return Refuse(engine, settings, kSystemError);
+    if (!engine.SetUninstallEntry("Quendo", "Quendo.exe", "Purgo.exe"))
+        return Refuse(engine, settings, kSystemError);
 
     // The all-users choice moves the program-menu shortcuts as well as the start-up one.
     int menuKind = settings.allUsers ? kShortcutCommonPrograms : kShortcutPrograms;

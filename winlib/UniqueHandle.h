@@ -83,9 +83,24 @@ struct WindowTraits {
     static void Close(Type window) { ::DestroyWindow(window); }
 };
 
+struct RegistryKeyTraits {
+    using Type = HKEY;
+    static Type Empty() { return nullptr; }
+    static void Close(Type key) { ::RegCloseKey(key); }
+};
+
+// A module loaded for its resources only is released with FreeLibrary.
+struct ModuleTraits {
+    using Type = HMODULE;
+    static Type Empty() { return nullptr; }
+    static void Close(Type module) { ::FreeLibrary(module); }
+};
+
 using UniqueFile = UniqueHandle<FileHandleTraits>;
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 using UniqueFind = UniqueHandle<FindHandleTraits>;
 using UniqueFont = UniqueHandle<FontTraits>;
 using UniqueItemIdList = UniqueHandle<ItemIdListTraits>;
 using UniqueWindow = UniqueHandle<WindowTraits>;
+using UniqueRegistryKey = UniqueHandle<RegistryKeyTraits>;
+using UniqueModule = UniqueHandle<ModuleTraits>;

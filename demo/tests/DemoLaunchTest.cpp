@@ -165,14 +165,28 @@ TEST(DemoPayload, QuendoDoesNotStartWithoutItsLibrary) {
     EXPECT_EQ(exitCode, 0xC0000135u); // STATUS_DLL_NOT_FOUND
 }
 
-// Purgo.exe, the sample uninstaller, shows its own window and ends with code 0 when closed.
-TEST(DemoPayload, PurgoShowsItsWindow) {
+// Purgo.exe, the uninstaller, started where no installation is (the payload folder has no
+// uninstall record): it says so in a message box, removes nothing and ends with code 3.
+TEST(DemoPayload, PurgoRefusesAFolderWithoutARecord) {
     const std::string folder = PayloadFolder();
     ASSERT_FALSE(folder.empty()) << "QUENDO_BUILD_DIR is not set";
     RunningProgram running;
     ASSERT_TRUE(Start(folder, "Purgo.exe", running)) << ::GetLastError();
-    HWND window = WaitForWindow(running, "PurgoDemoWindow");
-    ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(::IsWindowVisible(window));
-    EXPECT_EQ(CloseAndWait(running, window), 0u);
+    HWND box = WaitForWindow(running, "#32770");
+    ASSERT_NE(box, nullptr);
+    std::string text;
+    for (HWND child = ::GetWindow(box, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        char buffer[1024] = {};
+        ::GetWindowTextA(child, buffer, sizeof buffer);
+        text += buffer;
+    }
+    EXPECT_NE(text.find("UinstInf.ini が見つからないか、壊れています。"), std::string::npos)
+        << text;
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ::WaitForSingleObject(running.process.Get(), 10000);
+    DWORD exitCode = STILL_ACTIVE;
+    ::GetExitCodeProcess(running.process.Get(), &exitCode);
+    EXPECT_EQ(exitCode, 3u);
+    EXPECT_NE(::GetFileAttributesA((folder + "\\Purgo.exe").c_str()), INVALID_FILE_ATTRIBUTES);
 }

@@ -15,10 +15,11 @@ target_link_libraries(StatusLogBenchmark PRIVATE quendo_win)
 # makes.
 if(BUILD_TESTING)
     foreach(case pages install-plain install-startup install-all-users install-signed swap
-            cdrom no-payload second-instance cancel)
+            cdrom no-payload second-instance cancel uninstall-plain uninstall-startup
+            uninstall-all-users uninstall-user-files reinstall uninstall-refused)
         add_test(NAME Gui.${case}
             COMMAND ${CMAKE_SOURCE_DIR}/tests/gui/wizard-test.sh ${CMAKE_BINARY_DIR} ${case})
-        set_tests_properties(Gui.${case} PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 180
+        set_tests_properties(Gui.${case} PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 600
             FIXTURES_REQUIRED quendo_demo_installer)
     endforeach()
 

@@ -32,6 +32,10 @@
 //   wait-gone [ms]            wait until the sheet has gone
 //   clock                     print the system time in seconds since 1970 (a benchmark's
 //                             stopwatch that leaves the driver's own start outside)
+//   program-box <caption> <button> [ms]
+//                             wait for a message box titled <caption> of any program (no
+//                             sheet needed: Purgo's), print it as close-boxes does and press
+//                             <button> (ok, yes or no)
 //   launch <exe> <line>       start <exe> with <line> as its whole command line (so its
 //                             program part may name another file) and return at once
 //   rename <from> <to>        try to rename a file; print "renamed" or "refused <error>"
@@ -150,6 +154,40 @@ BOOL CALLBACK CollectBox(HWND window, LPARAM lParam) {
         ClassOf(window) == "#32770" && ::IsWindowVisible(window))
         search->boxes.push_back(window);
     return TRUE;
+}
+
+// Prints a message box as "box: "<caption>" "<text>"" and presses button.
+void PrintAndPress(HWND box, WPARAM button) {
+    std::string text;
+    for (HWND child = ::GetWindow(box, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (::lstrcmpiA(ClassOf(child).c_str(), "Static") == 0)
+            text += TextOf(child);
+    }
+    std::printf("box: \"%s\" \"%s\"\n", Printable(TextOf(box)).c_str(), Printable(text).c_str());
+    ::PostMessageA(box, WM_COMMAND, button, 0);
+}
+
+struct TitledBoxSearch {
+    const std::string* caption;
+    HWND found;
+};
+
+BOOL CALLBACK FindTitledBox(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<TitledBoxSearch*>(parameter);
+    if (::IsWindowVisible(window) && ClassOf(window) == "#32770" &&
+        TextOf(window) == *search->caption) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A visible dialog of any process whose caption is the given one.
+HWND FindBoxTitled(const std::string& caption) {
+    TitledBoxSearch search{&caption, nullptr};
+    ::EnumWindows(FindTitledBox, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 std::vector<HWND> FindBoxes(HWND sheet) {
@@ -283,6 +321,18 @@ int Run(const std::vector<std::string>& command) {
             return Fail("cannot start " + argument(1, ""));
         UniqueKernelHandle thread(process.hThread);
         UniqueKernelHandle started(process.hProcess);
+        return 0;
+    }
+    if (name == "program-box") {
+        static std::string caption;
+        caption = argument(1, "");
+        const std::string buttonName = argument(2, "ok");
+        const WPARAM button = buttonName == "yes" ? IDYES : buttonName == "no" ? IDNO : IDOK;
+        if (!WaitFor(
+                number(3, "10000"), [](void*) { return FindBoxTitled(caption) != nullptr; },
+                nullptr))
+            return Fail("no message box " + caption);
+        PrintAndPress(FindBoxTitled(caption), button);
         return 0;
     }
     if (name == "rename" || name == "overwrite") {
@@ -426,17 +476,8 @@ int Run(const std::vector<std::string>& command) {
     }
     if (name == "close-boxes" || name == "cancel-boxes") {
         WPARAM button = name == "close-boxes" ? IDOK : IDCANCEL;
-        for (HWND box : FindBoxes(sheet)) {
-            std::string text;
-            for (HWND child = ::GetWindow(box, GW_CHILD); child != nullptr;
-                 child = ::GetWindow(child, GW_HWNDNEXT)) {
-                if (::lstrcmpiA(ClassOf(child).c_str(), "Static") == 0)
-                    text += TextOf(child);
-            }
-            std::printf("box: \"%s\" \"%s\"\n", Printable(TextOf(box)).c_str(),
-                        Printable(text).c_str());
-            ::PostMessageA(box, WM_COMMAND, button, 0);
-        }
+        for (HWND box : FindBoxes(sheet))
+            PrintAndPress(box, button);
         return 0;
     }
     return Fail("unknown command " + name);

@@ -21,6 +21,15 @@
 #   no-payload         the bare stub has nothing to install: it fails, nothing is installed
 #   second-instance    a second start ends at once without a window; a later one runs
 #   cancel             Cancel on each of the first four pages installs nothing
+#   uninstall-plain, uninstall-startup, uninstall-all-users
+#                      install with that choice, then "Purgo.exe /S": exit code 0, and drive C:
+#                      and the registry (regedit /E) are as they were before the installation;
+#                      the Apps & features entry exists in between, in HKCU or HKLM
+#   uninstall-user-files  a file added to the installation folder and one added to the
+#                      program group survive "Purgo.exe /S" (exit code 1) with their folders
+#   reinstall          two installations over the same folder, one uninstallation: nothing left
+#   uninstall-refused  a damaged list: Purgo.exe /S ends with 3 and removes nothing; without /S
+#                      it says so in a message box
 #
 # A button is "offered" when it is visible and enabled (WizardDriver's state command). The
 # message boxes' icons are not checked here: Wine keeps an icon's image in the process that
@@ -230,14 +239,17 @@ install_case() {
     expect "end message" "box: \"QuendoDemoSetup\" \"インストールが完了しました。\"" \
         "$(drive close-boxes)"
 
+    # Over an earlier installation (reinstalling set) the folder and the group exist already.
     local expected="CreateDirectory:
 $default_folder
 Divide:"
+    [ -z "${reinstalling:-}" ] || expected="Divide:"
     local file
     for file in "$payload"/*; do
         expected+=$'\n'"$default_folder\\$(basename "$file")"
     done
-    expected+=$'\n'"CreateDirectory:"$'\n'"$group"$'\n'"CreateShortCut:"
+    [ -n "${reinstalling:-}" ] || expected+=$'\n'"CreateDirectory:"$'\n'"$group"
+    expected+=$'\n'"CreateShortCut:"
     for file in "${links[@]}"; do
         expected+=$'\n'"$file"
     done
@@ -256,7 +268,7 @@ Divide:"
     for file in "${links[@]}"; do
         made+=("$(unix_path "$file")")
     done
-    expect "shortcuts made" "$(printf '%s\n' "$shortcuts_before" "${made[@]}" | sed '/^$/d' | LC_ALL=C sort)" \
+    expect "shortcuts made" "$(printf '%s\n' "$shortcuts_before" "${made[@]}" | sed '/^$/d' | LC_ALL=C sort -u)" \
         "$(shortcuts)"
     local index
     for index in "${!links[@]}"; do
@@ -399,6 +411,139 @@ case_cancel() {
         expect_installer_ended
         expect_nothing_installed "Cancel on page $page"
     done
+}
+
+# ---- Uninstallation ----
+
+uninstall_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Quendo'
+purgo='C:\Program Files\Quendo\Purgo.exe'
+
+# Every file and folder of drive C: with its type and size, and its content's checksum outside
+# the Windows folder; then the whole registry as regedit exports it.
+snapshot() {
+    (cd "$drive_c" && find . -path ./windows -prune -o -printf '%y %p %s\n' | LC_ALL=C sort)
+    (cd "$drive_c" && find . -path ./windows -prune -o -type f -print0 | LC_ALL=C sort -z |
+        xargs -0 -r md5sum)
+    (cd "$drive_c/windows" && find . -printf '%y %p %s\n' | LC_ALL=C sort)
+    local export=$prefix-registry.reg
+    /usr/lib/wine/wine64 regedit /E "$(windows_path "$export")" </dev/null >/dev/null 2>&1
+    # Wine's display driver writes its adapters, monitors and device interfaces anew, with the
+    # time of day, whenever its desktop process starts: those keys are Wine's, not ours.
+    iconv -f UTF-16LE -t UTF-8 "$export" | tr -d '\r' | awk -v RS= -v ORS='\n\n' '
+        !/^\[HKEY_LOCAL_MACHINE\\(Hardware\\DEVICEMAP\\VIDEO|System\\CurrentControlSet\\(Control\\(Video|DeviceClasses)|Hardware Profiles|Enum))/ &&
+        !/^\[HKEY_USERS\\[^]]*\\Software\\Wine\\Temporary System Parameters/'
+    rm -f "$export"
+}
+
+# Wine sets up its display (and writes the keys above) when the first window of a prefix
+# appears: a wizard opened and cancelled first, so that the snapshot before the installation
+# sees the prefix as the installation will.
+warm_up() {
+    start_installer QuendoDemoSetup.exe
+    drive wait-state "page 1 of 5: next cancel" \; press cancel \; wait-gone 10000
+    expect_installer_ended
+}
+
+# Runs the installed Purgo.exe as Apps & features' QuietUninstallString does; prints its exit
+# code.
+run_purgo() { # options...
+    local loader rc=0
+    loader=$("$top/cmake/wine-loader.sh" "$(unix_path "$purgo")")
+    "$loader" "$purgo" "$@" </dev/null >/dev/null 2>&1 || rc=$?
+    echo "$rc"
+}
+
+# Purgo's copy removes Purgo.exe and the folder just after Purgo has ended.
+wait_gone() { # unix path
+    local waited=0
+    while [ -e "$1" ]; do
+        [ $waited -lt 30 ] || fail "$1 is still there"
+        sleep 1
+        waited=$((waited + 1))
+    done
+}
+
+expect_entry() { # HKLM|HKCU
+    local root=$1 query
+    # Through Wine's reg of the build's architecture: a 32-bit installer's HKLM entry is in the
+    # 32-bit view of the registry (Wow6432Node), as on 64-bit Windows.
+    query=$("$("$top/cmake/wine-loader.sh" "$build/WizardDriver.exe")" reg query \
+        "$root\\$uninstall_key" 2>/dev/null | tr -d '\r')
+    [[ $query == *"UninstallString    REG_SZ    \"$purgo\""* ]] ||
+        fail "no Apps & features entry in $root starting Purgo: $query"
+    [[ $query == *"QuietUninstallString    REG_SZ    \"$purgo\" /S"* ]] ||
+        fail "no quiet uninstall string in $root: $query"
+    [[ $query == *"DisplayVersion    REG_SZ    1.2.0.0"* ]] || fail "no version in $root: $query"
+}
+
+uninstall_case() { # root, then the arguments of install_case
+    local root=$1
+    shift
+    local before after
+    warm_up
+    before=$(snapshot)
+    install_case "$@"
+    expect_entry "$root"
+    expect "Purgo's exit code" 0 "$(run_purgo /S)"
+    wait_gone "$drive_c/Program Files/Quendo"
+    after=$(snapshot)
+    if [ "$before" != "$after" ]; then
+        diff <(echo "$before") <(echo "$after") >&2 || true
+        fail "drive C: or the registry differs from before the installation"
+    fi
+}
+
+case_uninstall-plain() { uninstall_case HKCU 0 0 "$user_programs" ""; }
+case_uninstall-startup() { uninstall_case HKCU 1 0 "$user_programs" "$user_programs\\StartUp"; }
+case_uninstall-all-users() {
+    uninstall_case HKLM 1 1 "$common_programs" "$common_programs\\StartUp"
+}
+
+case_reinstall() {
+    local before after
+    warm_up
+    before=$(snapshot)
+    install_case 0 0 "$user_programs" ""
+    reinstalling=1 install_case 0 0 "$user_programs" ""
+    expect "Purgo's exit code" 0 "$(run_purgo /S)"
+    wait_gone "$drive_c/Program Files/Quendo"
+    after=$(snapshot)
+    if [ "$before" != "$after" ]; then
+        diff <(echo "$before") <(echo "$after") >&2 || true
+        fail "something was left after two installations and one uninstallation"
+    fi
+}
+
+case_uninstall-user-files() {
+    install_case 0 0 "$user_programs" ""
+    local folder=$drive_c/Program\ Files/Quendo group
+    group=$(unix_path "$user_programs\\Quendo")
+    echo "mine" >"$folder/mine.txt"
+    echo "mine too" >"$group/mine.txt"
+    expect "Purgo's exit code" 1 "$(run_purgo /S)"
+    wait_gone "$folder/Purgo.exe"
+    expect "installation folder" "mine.txt" "$(ls -A "$folder")"
+    expect "program group" "mine.txt" "$(ls -A "$group")"
+}
+
+case_uninstall-refused() {
+    install_case 0 0 "$user_programs" ""
+    local folder=$drive_c/Program\ Files/Quendo before
+    # Cut off before its closing line.
+    sed -i '$d' "$folder/UinstLst.txt"
+    before=$(snapshot)
+    expect "Purgo's exit code" 3 "$(run_purgo /S)"
+    expect "drive C: and the registry after a refusal" "$before" "$(snapshot)"
+    local loader
+    loader=$("$top/cmake/wine-loader.sh" "$(unix_path "$purgo")")
+    "$loader" "$purgo" </dev/null >/dev/null 2>&1 &
+    local pid=$!
+    local box
+    box=$(drive program-box Purgo ok 30000)
+    wait "$pid" || true
+    [[ $box == *"UinstLst.txt が見つからないか、壊れています。"*"何も削除していません。"* ]] ||
+        fail "no message about the damaged list: $box"
+    expect "drive C: and the registry after the refusal's box" "$before" "$(snapshot)"
 }
 
 shortcuts_before=$(shortcuts)

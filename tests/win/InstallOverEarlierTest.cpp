@@ -176,7 +176,7 @@ TEST_F(InstallOverEarlierTest, ASuccessReplacesTheEarlierFilesAndLeavesNoCopies)
     AddProgramShortcuts(engine);
     ASSERT_TRUE(engine.Install());
 
-    Lines expected = {"UinstInf.ini", "mine.txt"};
+    Lines expected = {"UinstInf.ini", "UinstLst.txt", "mine.txt"};
     for (const ArchiveEntry& entry : QuendoArchive()) {
         expected.push_back(entry.name);
         EXPECT_EQ(Content(destination + "\\" + entry.name),

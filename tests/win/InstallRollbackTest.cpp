@@ -113,7 +113,8 @@ TEST_F(InstallRollbackTest, ASuccessfulRunIntoAnExistingFolderAddsToIt) {
     Configure(engine, WriteInstaller());
     ASSERT_TRUE(engine.Install());
     Lines expected = {"Help.txt",       "License.txt",      "Purgo.exe",    "Quendo.exe",
-                      "QuendoCore.dll", "ReleaseNotes.txt", "UinstInf.ini", "mine.txt"};
+                      "QuendoCore.dll", "ReleaseNotes.txt", "UinstInf.ini", "UinstLst.txt",
+                      "mine.txt"};
     EXPECT_EQ(TreeOf(destination), expected);
     EXPECT_EQ(Content(destination + "\\mine.txt"), "mine");
     EXPECT_EQ(RecordInDestination(), RecordOf({destination}));

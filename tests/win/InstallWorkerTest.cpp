@@ -2,6 +2,7 @@
 // InstallSettings, the boxes it shows for a refused setting, and where the shortcuts go.
 #include "MessageBoxWatcher.h"
 #include "app/CInstallerApp.h"
+#include "engine/CUninstallEntry.h"
 #include "fileops/ArchiveFormat.h"
 #include "fileops/PayloadCodec.h"
 #include "pages/InstallWorker.h"
@@ -209,6 +210,13 @@ TEST_P(ShortcutPlacementTest, ChoicesDecideWhichShortcutsAreMadeWhere) {
     EXPECT_FALSE(FileExists(SpecialFolder(allUsers ? CSIDL_STARTUP : CSIDL_COMMON_STARTUP) +
                             "\\Quendo.lnk"));
     EXPECT_EQ(recorder.Lines({"CreateShortCut"}).size(), startup ? 3u : 2u);
+
+    // The Apps & features entry goes with the shortcuts: for all users in HKLM.
+    const char* root = CUninstallEntry::RootName(allUsers);
+    const char* otherRoot = CUninstallEntry::RootName(!allUsers);
+    EXPECT_TRUE(CUninstallEntry::Exists(root, "Quendo"));
+    EXPECT_FALSE(CUninstallEntry::Exists(otherRoot, "Quendo"));
+    CUninstallEntry::Remove(root, "Quendo");
 }
 
 // The confirmation page never sets all users without start-up.

@@ -1,0 +1,27 @@
+// The texts of an executable's version resource (ProductName, ProductVersion, CompanyName, ...),
+// read from the file as data: the file is never run, and no DLL beyond kernel32 is needed (the
+// version API lives in version.dll, which an installer started from a download folder would
+// load from beside itself).
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CVersionResource {
+public:
+    // Reads the first string table of the file's version resource; false when the file cannot
+    // be loaded as data or has no well-formed version resource.
+    bool Read(const std::string& path);
+    // Parses the bytes of a version resource (VS_VERSIONINFO); false when they are not one.
+    bool Parse(const unsigned char* data, std::size_t size);
+
+    // The text of a key in ANSI (Shift-JIS), or "" when the table has no such key.
+    std::string Get(const std::string& key) const;
+
+private:
+    struct Item {
+        std::string key;
+        std::string value;
+    };
+    std::vector<Item> items_;
+};

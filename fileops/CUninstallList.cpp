@@ -1,0 +1,141 @@
+#include "fileops/CUninstallList.h"
+
+#include <windows.h>
+// UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
+#include <shlobj.h>
+#include "winlib/UniqueHandle.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const char kFirstLine[] = "Quendo uninstall list 1";
+// A list of the installer's own making is a few kilobytes; anything far beyond is not one.
+constexpr DWORD kMaxFileSize = 1 << 20;
+
+bool SamePath(const std::string& a, const std::string& b) {
+    return ::CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a.c_str(),
+                            static_cast<int>(a.size()), b.c_str(),
+                            static_cast<int>(b.size())) == CSTR_EQUAL;
+}
+
+// Splits text at CR LF; false when a line ends otherwise or the text does not end in CR LF.
+bool SplitLines(const std::string& text, std::vector<std::string>& lines) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos)
+            return false;
+        const std::string line = text.substr(start, end - start);
+        // A lone CR or LF, or a NUL, has no place in a path or in the list's own lines.
+        if (line.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+            return false;
+        lines.push_back(line);
+        start = end + 2;
+    }
+    return true;
+}
+
+} // namespace
+
+void CUninstallList::Add(Kind kind, const std::string& path) {
+    if (!Contains(path))
+        entries_.push_back({kind, path});
+}
+
+void CUninstallList::SetRegistryEntry(const std::string& root, const std::string& name) {
+    registryRoot_ = root;
+    registryName_ = name;
+}
+
+bool CUninstallList::Contains(const std::string& path) const {
+    for (const Entry& entry : entries_) {
+        if (SamePath(entry.path, path))
+            return true;
+    }
+    return false;
+}
+
+std::string CUninstallList::Text() const {
+    std::string text = std::string(kFirstLine) + "\r\n";
+    unsigned count = 0;
+    for (const Entry& entry : entries_) {
+        text += static_cast<char>(entry.kind);
+        text += ' ' + entry.path + "\r\n";
+        ++count;
+    }
+    if (!registryRoot_.empty()) {
+        text += "R " + registryRoot_ + ' ' + registryName_ + "\r\n";
+        ++count;
+    }
+    char end[32];
+    std::snprintf(end, sizeof end, "End %u\r\n", count);
+    return text + end;
+}
+
+bool CUninstallList::Parse(const std::string& text) {
+    entries_.clear();
+    registryRoot_.clear();
+    registryName_.clear();
+    std::vector<std::string> lines;
+    if (!SplitLines(text, lines) || lines.size() < 2 || lines.front() != kFirstLine)
+        return false;
+    bool valid = true;
+    for (std::size_t i = 1; valid && i + 1 < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.size() < 3 || line[1] != ' ') {
+            valid = false;
+        } else if (line[0] == kFolder || line[0] == kFile) {
+            entries_.push_back({static_cast<Kind>(line[0]), line.substr(2)});
+        } else if (line[0] == 'R' && registryRoot_.empty()) {
+            const std::size_t space = line.find(' ', 2);
+            registryRoot_ = line.substr(2, space == std::string::npos ? space : space - 2);
+            registryName_ = space == std::string::npos ? std::string() : line.substr(space + 1);
+            valid = (registryRoot_ == "HKLM" || registryRoot_ == "HKCU") && !registryName_.empty();
+        } else {
+            valid = false;
+        }
+    }
+    // The closing line: "End " and the count in plain decimal, as Text writes it.
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "End %u",
+                  static_cast<unsigned>(lines.size() - 2));
+    if (!valid || lines.back() != expected) {
+        entries_.clear();
+        registryRoot_.clear();
+        registryName_.clear();
+        return false;
+    }
+    return true;
+}
+
+bool CUninstallList::Write(const std::string& path) const {
+    const std::string text = Text();
+    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
+        return false;
+    DWORD written = 0;
+    return ::WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written,
+                       nullptr) &&
+           written == text.size();
+}
+
+bool CUninstallList::Read(const std::string& path) {
+    entries_.clear();
+    registryRoot_.clear();
+    registryName_.clear();
+    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
+        return false;
+    const DWORD size = ::GetFileSize(file.Get(), nullptr);
+    if (size == INVALID_FILE_SIZE || size > kMaxFileSize)
+        return false;
+    std::string text(size, '\0');
+    DWORD got = 0;
+    if (size > 0 && (!::ReadFile(file.Get(), &text[0], size, &got, nullptr) || got != size))
+        return false;
+    return Parse(text);
+}

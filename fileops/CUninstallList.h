@@ -1,0 +1,60 @@
+// The list of what an installation made, which the installer writes beside the uninstall record
+// and the uninstaller reads: every folder it created and every file it wrote, in the order they
+// were made (so a folder always stands before what is in it), and the Apps & features entry.
+// The uninstall record names whole folders; this list tells the installation's own files and
+// folders from what a user put into them later.
+//
+// The file is Shift-JIS text with CR LF line ends:
+//
+//   Quendo uninstall list 1
+//   D C:\Program Files\Quendo                    a folder the installation created
+//   F C:\Program Files\Quendo\Quendo.exe         a file it wrote
+//   R HKCU Quendo                                its entry under ...\CurrentVersion\Uninstall
+//   End 3                                        the number of lines between the first and this
+//
+// The closing line makes a list that was cut off at any line a damaged one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CUninstallList {
+public:
+    enum Kind : char { kFolder = 'D', kFile = 'F' };
+    struct Entry {
+        Kind kind;
+        std::string path;
+        bool operator==(const Entry& other) const {
+            return kind == other.kind && path == other.path;
+        }
+    };
+
+    static const char* FileName() { return "UinstLst.txt"; }
+
+    void AddFolder(const std::string& path) { Add(kFolder, path); }
+    void AddFile(const std::string& path) { Add(kFile, path); }
+    // Adds an entry unless the same path (ignoring letter case) is listed already: its first
+    // place is where it was made.
+    void Add(Kind kind, const std::string& path);
+    // The Apps & features entry: root "HKLM" or "HKCU" and the key's name.
+    void SetRegistryEntry(const std::string& root, const std::string& name);
+
+    const std::vector<Entry>& Entries() const { return entries_; }
+    const std::string& RegistryRoot() const { return registryRoot_; }
+    const std::string& RegistryName() const { return registryName_; }
+    bool Contains(const std::string& path) const;
+
+    // The list's text and its file. Write replaces the file; false when it cannot be written
+    // whole. Read is false for a file that is missing, cannot be read, or is not such a list
+    // exactly (wrong first line, unknown or malformed line, a count that does not match, a
+    // closing line missing or not last); the list is then empty.
+    std::string Text() const;
+    bool Parse(const std::string& text);
+    bool Write(const std::string& path) const;
+    bool Read(const std::string& path);
+
+private:
+    std::vector<Entry> entries_;
+    std::string registryRoot_;
+    std::string registryName_;
+};

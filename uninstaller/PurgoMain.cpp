@@ -1,0 +1,101 @@
+// Purgo.exe, the Quendo application's uninstaller. Started from the "アンインストール" shortcut
+// or from Apps & features, it removes what the installation made (CUninstaller) after asking;
+// with /S it asks nothing, shows nothing, and its exit code is its result (CUninstaller::Result).
+#include "fileops/CFileOperator.h"
+#include "fileops/TextHelpers.h"
+#include "uninstaller/CSelfRemover.h"
+#include "uninstaller/CUninstaller.h"
+#include "winlib/CApplication.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+// Gives the message boxes their caption, the program's name.
+CApplication theApp;
+
+bool IsOption(const char* argument, const char* option) {
+    return MbsCompareNoCase(argument, option) == 0;
+}
+
+int Run(const std::vector<std::string>& arguments) {
+    if (arguments.size() >= 3 && IsOption(arguments[0].c_str(), CSelfRemover::FinishOption()))
+        return CSelfRemover::Finish(arguments[1], arguments[2],
+                                    arguments.size() > 3 ? arguments[3] : std::string());
+    bool silent = false;
+    for (const std::string& argument : arguments) {
+        if (IsOption(argument.c_str(), "/S")) {
+            silent = true;
+        } else {
+            AppMessageBox(nullptr, ("使えないオプションです: " + argument +
+                                    "\r\n\r\n使えるのは /S (確認なしで削除する) だけです。")
+                                       .c_str(),
+                          MB_ICONERROR | MB_OK);
+            return CUninstaller::kBadCommandLine;
+        }
+    }
+
+    char module[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameA(nullptr, module, MAX_PATH);
+    const std::string ownPath(module, length < MAX_PATH ? length : 0);
+    const std::size_t backslash = MbsFindLastChar(ownPath, '\\');
+    if (ownPath.empty() || backslash == std::string::npos) {
+        if (!silent)
+            AppMessageBox(nullptr, "アンインストーラーの場所がわかりません。", MB_ICONERROR | MB_OK);
+        return CUninstaller::kRefused;
+    }
+    // The installation folder must not be Purgo's current directory while it is removed.
+    char systemFolder[MAX_PATH] = {};
+    if (::GetSystemDirectoryA(systemFolder, MAX_PATH) > 0)
+        ::SetCurrentDirectoryA(systemFolder);
+
+    CFileOperator fileOperator;
+    CUninstaller uninstaller(fileOperator, ownPath.substr(0, backslash), ownPath,
+                             CUninstaller::SystemPlaces());
+    if (!uninstaller.Load()) {
+        if (!silent)
+            AppMessageBox(nullptr, uninstaller.Message().c_str(), MB_ICONERROR | MB_OK);
+        return CUninstaller::kRefused;
+    }
+    if (!silent && AppMessageBox(nullptr,
+                                 "Quendo をアンインストールします。\r\n\r\nインストールした"
+                                 "ファイルとショートカットを削除します。よろしいですか？",
+                                 MB_ICONQUESTION | MB_YESNO) != IDYES)
+        return CUninstaller::kCancelled;
+
+    int result = uninstaller.Remove();
+    std::string message = uninstaller.Message();
+    if (!silent)
+        AppMessageBox(nullptr, message.c_str(),
+                      (result == CUninstaller::kNotRemoved ? MB_ICONERROR : MB_ICONINFORMATION) |
+                          MB_OK);
+    // Last, once nothing is shown any more: the copy waits for this process to end.
+    if (!uninstaller.SelfToRemove().empty()) {
+        if (!CSelfRemover::Start(ownPath, uninstaller.SelfToRemove(),
+                                 uninstaller.FolderToRemove()))
+            result = CUninstaller::kNotRemoved;
+    } else if (!uninstaller.FolderToRemove().empty() &&
+               !::RemoveDirectoryA(uninstaller.FolderToRemove().c_str())) {
+        result = CUninstaller::kNotRemoved;
+    }
+    return result;
+}
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // Look up DLLs in System32 only: the folder Purgo runs from is being emptied, and TEMP,
+    // where its copy runs, is writable by every program of the user.
+    ::SetDllDirectoryA("");
+    std::vector<std::string> arguments;
+    for (int i = 1; i < __argc; ++i)
+        arguments.push_back(__argv[i]);
+    try {
+        return Run(arguments);
+    } catch (...) {
+        return CUninstaller::kNotRemoved;
+    }
+}
