@@ -70,14 +70,18 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/app/WinMain.cpp)
             "winpthreads and will fail its size check")
     endif()
     quendo_check_no_separator(QuendoSetup)
+    # The largest the stub may grow: what it measures today (docs/benchmarks.md) and a few pages
+    # more, so that growth shows in a test and is weighed before it lands.
     if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
         set(quendo_pe_format pei-x86-64)
+        set(quendo_stub_max_bytes 237568)   # 232 KiB
     else()
         set(quendo_pe_format pei-i386)
+        set(quendo_stub_max_bytes 262144)   # 256 KiB
     endif()
     add_test(NAME QuendoSetup.StaticChecks
         COMMAND ${CMAKE_SOURCE_DIR}/cmake/check-pe.sh ${CMAKE_OBJDUMP}
-                $<TARGET_FILE:QuendoSetup> ${quendo_pe_format})
+                $<TARGET_FILE:QuendoSetup> ${quendo_pe_format} ${quendo_stub_max_bytes})
     set_tests_properties(QuendoSetup.StaticChecks PROPERTIES LABELS static)
 endif()
 
