@@ -49,7 +49,9 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/app/WinMain.cpp)
     target_link_libraries(QuendoSetup PRIVATE quendo_win)
     target_compile_options(QuendoSetup PRIVATE ${QUENDO_SIZE_OPTIONS})
     # Stripped: a symbol table would stand behind the last section, where the payload goes.
-    target_link_options(QuendoSetup PRIVATE -s -Wl,--file-alignment,4096 -Wl,--gc-sections)
+    # The link map shows what takes the space (bench/stub-size.sh).
+    target_link_options(QuendoSetup PRIVATE -s -Wl,--file-alignment,4096 -Wl,--gc-sections
+        -Wl,-Map,${CMAKE_BINARY_DIR}/QuendoSetup.map)
     # The posix-thread compiler (the tests need its std::mutex) links a C++ run time whose
     # exception handling locks through winpthreads: about 32 KB of the i686 image. The installer
     # uses no thread facility of the library (its worker is a CWorkerThread over the Win32 API),
