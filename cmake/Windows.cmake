@@ -22,28 +22,68 @@ get_target_property(portable_sources quendo_portable SOURCES)
 foreach(source ${portable_sources})
     list(REMOVE_ITEM quendo_win_sources ${CMAKE_SOURCE_DIR}/${source})
 endforeach()
-list(REMOVE_ITEM quendo_win_sources ${CMAKE_SOURCE_DIR}/app/WinMain.cpp)
+list(REMOVE_ITEM quendo_win_sources ${CMAKE_SOURCE_DIR}/app/WinMain.cpp
+    ${CMAKE_SOURCE_DIR}/app/LeanRuntime.cpp)
 
 add_library(quendo_win STATIC ${quendo_win_sources})
 target_link_libraries(quendo_win PUBLIC quendo_portable
     shell32 shlwapi ole32 uuid comctl32 comdlg32 gdi32 user32 advapi32 kernel32)
 
+# The installer is half of every download, so it and every library it links are built for size,
+# each function and datum in a section of its own so that the link keeps only what is reached,
+# and with std::string's members instantiated where they are used (cmake/size-prelude.h). The
+# Windows tests link the same libraries: what they test is what ships. (Figures in
+# docs/benchmarks.md.)
+set(QUENDO_SIZE_OPTIONS -Os -ffunction-sections -fdata-sections
+    -include ${CMAKE_SOURCE_DIR}/cmake/size-prelude.h)
+target_compile_options(quendo_win PRIVATE ${QUENDO_SIZE_OPTIONS})
+target_compile_options(quendo_portable PRIVATE ${QUENDO_SIZE_OPTIONS})
+
 # The installer stub. File alignment 4096 makes the end of its image a 4096-byte boundary, where
 # the builder appends the payload.
 if(EXISTS ${CMAKE_SOURCE_DIR}/app/WinMain.cpp)
-    add_executable(QuendoSetup WIN32 app/WinMain.cpp res/installer.rc)
+    # LeanRuntime.cpp replaces run-time functions whose library versions cost the image more
+    # than they are worth; it must be an object of the program, not a library member, to be
+    # taken before the library's.
+    add_executable(QuendoSetup WIN32 app/WinMain.cpp app/LeanRuntime.cpp res/installer.rc)
     target_link_libraries(QuendoSetup PRIVATE quendo_win)
+    target_compile_options(QuendoSetup PRIVATE ${QUENDO_SIZE_OPTIONS})
     # Stripped: a symbol table would stand behind the last section, where the payload goes.
-    target_link_options(QuendoSetup PRIVATE -s -Wl,--file-alignment,4096)
+    # The link map shows what takes the space (bench/stub-size.sh).
+    target_link_options(QuendoSetup PRIVATE -s -Wl,--file-alignment,4096 -Wl,--gc-sections
+        -Wl,-Map,${CMAKE_BINARY_DIR}/QuendoSetup.map)
+    # The posix-thread compiler (the tests need its std::mutex) links a C++ run time whose
+    # exception handling locks through winpthreads: about 32 KB of the i686 image. The installer
+    # uses no thread facility of the library (its worker is a CWorkerThread over the Win32 API),
+    # so it links the run time of the win32-thread variant of the same compiler, which locks
+    # through Win32 directly; the two differ only in their thread support. Its libraries come
+    # first in the search path, so -lstdc++, -lgcc and -lgcc_eh find them.
+    string(REPLACE "-posix" "-win32" quendo_win32_threads_cxx "${CMAKE_CXX_COMPILER}")
+    execute_process(COMMAND ${quendo_win32_threads_cxx} -print-file-name=libstdc++.a
+        OUTPUT_VARIABLE quendo_win32_threads_libstdcxx OUTPUT_STRIP_TRAILING_WHITESPACE
+        RESULT_VARIABLE quendo_win32_threads_result ERROR_QUIET)
+    if(quendo_win32_threads_result EQUAL 0 AND IS_ABSOLUTE "${quendo_win32_threads_libstdcxx}"
+       AND EXISTS "${quendo_win32_threads_libstdcxx}")
+        get_filename_component(quendo_win32_threads_libdir ${quendo_win32_threads_libstdcxx}
+            DIRECTORY)
+        target_link_options(QuendoSetup PRIVATE -L${quendo_win32_threads_libdir})
+    else()
+        message(WARNING "${quendo_win32_threads_cxx} not found: the installer links "
+            "winpthreads and will fail its size check")
+    endif()
     quendo_check_no_separator(QuendoSetup)
+    # The largest the stub may grow: what it measures today (docs/benchmarks.md) and a few pages
+    # more, so that growth shows in a test and is weighed before it lands.
     if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
         set(quendo_pe_format pei-x86-64)
+        set(quendo_stub_max_bytes 237568)   # 232 KiB
     else()
         set(quendo_pe_format pei-i386)
+        set(quendo_stub_max_bytes 262144)   # 256 KiB
     endif()
     add_test(NAME QuendoSetup.StaticChecks
         COMMAND ${CMAKE_SOURCE_DIR}/cmake/check-pe.sh ${CMAKE_OBJDUMP}
-                $<TARGET_FILE:QuendoSetup> ${quendo_pe_format})
+                $<TARGET_FILE:QuendoSetup> ${quendo_pe_format} ${quendo_stub_max_bytes})
     set_tests_properties(QuendoSetup.StaticChecks PROPERTIES LABELS static)
 endif()
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Static checks of a built installer stub, for the build that cannot be run here (i686):
-#   check-pe.sh <objdump> <exe> <pe-format>      (pe-format: pei-i386 or pei-x86-64)
+# Static checks of a built installer stub:
+#   check-pe.sh <objdump> <exe> <pe-format> <max-bytes>   (pe-format: pei-i386 or pei-x86-64)
 # - the expected architecture;
+# - at most max-bytes long: the stub is part of every download (limits in cmake/Windows.cmake);
 # - file alignment 4096, so the end of the image is where the builder appends the payload;
 # - the image ends exactly at the end of the file (nothing behind the last section);
 # - only DLLs that every Windows system has are imported: no run-time DLL of the toolchain
@@ -10,6 +11,7 @@ set -euo pipefail
 objdump=$1
 exe=$2
 format=$3
+max_size=$4
 fail() { echo "error: $exe: $*" >&2; exit 1; }
 
 headers=$("$objdump" -p "$exe")
@@ -17,6 +19,7 @@ headers=$("$objdump" -p "$exe")
 grep -Eq '^FileAlignment[[:space:]]+0*1000$' <<<"$headers" || fail "file alignment is not 4096"
 
 size=$(stat -c %s "$exe")
+(( size <= max_size )) || fail "$size bytes, more than the limit of $max_size"
 (( size % 4096 == 0 )) || fail "size $size is not a multiple of 4096"
 # End of the last section in the file: the largest file offset + raw size of any section.
 end=0
@@ -26,8 +29,8 @@ while read -r _ _ len _ _ off _; do
 done < <("$objdump" -h "$exe" | grep -E '^ *[0-9]+ ' | grep -v ' 00000000  2\*\*')
 [ "$end" -eq "$size" ] || fail "image ends at $end but the file is $size bytes"
 
-allowed='^(kernel32|ntdll|user32|gdi32|shell32|shlwapi|ole32|oleaut32|comctl32|comdlg32|advapi32|msvcrt)\.dll$'
+allowed='^(kernel32|ntdll|user32|gdi32|shell32|shlwapi|ole32|oleaut32|comctl32|comdlg32|advapi32|version|msvcrt)\.dll$'
 while read -r dll; do
     echo "$dll" | tr 'A-Z' 'a-z' | grep -Eq "$allowed" || fail "imports $dll"
 done < <(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p')
-echo "$exe: $format, aligned, $size bytes, system DLLs only"
+echo "$exe: $format, aligned, $size bytes (limit $max_size), system DLLs only"

@@ -5,7 +5,6 @@
 #include <shlobj.h>
 #include "winlib/UniqueHandle.h"
 
-#include <cstdio>
 #include <vector>
 
 // Exported by advapi32 as SystemFunction036; the name that the SDK gives it needs ntsecapi.h,
@@ -90,11 +89,11 @@ bool RandomName(const char* prefix, std::string& name) {
     unsigned char random[16];
     if (!SystemFunction036(random, sizeof random))
         return false;
+    static const char kHexDigits[] = "0123456789abcdef";
     name = prefix;
     for (unsigned char byte : random) {
-        char hex[3];
-        std::snprintf(hex, sizeof hex, "%02x", byte);
-        name += hex;
+        name += kHexDigits[byte >> 4];
+        name += kHexDigits[byte & 0xF];
     }
     return true;
 }

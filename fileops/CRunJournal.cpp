@@ -3,8 +3,8 @@
 #include "fileops/TextHelpers.h"
 
 #include <windows.h>
+#include <shlwapi.h>
 
-#include <cstdio>
 
 namespace {
 
@@ -46,7 +46,7 @@ bool CRunJournal::SetAside(const std::string& path) {
         // Short on purpose: the aside name must fit MAX_PATH wherever the file's own name does,
         // as far as that can be.
         char name[32];
-        std::snprintf(name, sizeof name, "~QS%X.tmp", nextAsideNumber_++);
+        ::wnsprintfA(name, sizeof name, "~QS%X.tmp", nextAsideNumber_++);
         const std::string aside = folder + name;
         if (aside.size() >= kPathLimit)
             return false;

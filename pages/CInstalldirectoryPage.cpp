@@ -10,9 +10,9 @@
 #include "winlib/UniqueHandle.h"
 
 #include <shlobj.h>
+#include <shlwapi.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -145,7 +145,7 @@ LRESULT CInstalldirectoryPage::OnWizardNext() {
     const std::size_t limit = FolderLimit();
     if (kept.size() > limit || folder_.size() >= sizeof(settings.destinationFolder)) {
         char text[160];
-        std::snprintf(text, sizeof text,
+        ::wnsprintfA(text, sizeof text,
                       "インストール先のディレクトリ名が長すぎます。\r\n"
                       "半角%u文字（全角%u文字）以内で指定して下さい。",
                       static_cast<unsigned>(limit), static_cast<unsigned>(limit / 2));

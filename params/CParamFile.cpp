@@ -4,8 +4,8 @@
 #include "fileops/TextHelpers.h"
 
 #include <windows.h>
+#include <shlwapi.h>
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -370,7 +370,7 @@ bool CParamFile::SaveList(const std::string& section, const std::string& key,
 
     for (std::size_t index = 0; index < values.size(); ++index) {
         char digits[8];
-        std::snprintf(digits, sizeof digits, "%03u", static_cast<unsigned>(index));
+        ::wnsprintfA(digits, sizeof digits, "%03u", static_cast<unsigned>(index));
         bool written = false;
         try {
             written = (this->*writeElement)(section, key + digits, values[index]);
