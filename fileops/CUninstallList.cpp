@@ -3,9 +3,9 @@
 #include <windows.h>
 // UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
 #include <shlobj.h>
+#include <shlwapi.h>
 #include "winlib/UniqueHandle.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -70,7 +70,7 @@ std::string CUninstallList::Text() const {
         ++count;
     }
     char end[32];
-    std::snprintf(end, sizeof end, "End %u\r\n", count);
+    ::wnsprintfA(end, sizeof end, "End %u\r\n", count);
     return text + end;
 }
 
@@ -99,8 +99,7 @@ bool CUninstallList::Parse(const std::string& text) {
     }
     // The closing line: "End " and the count in plain decimal, as Text writes it.
     char expected[32];
-    std::snprintf(expected, sizeof expected, "End %u",
-                  static_cast<unsigned>(lines.size() - 2));
+    ::wnsprintfA(expected, sizeof expected, "End %u", static_cast<unsigned>(lines.size() - 2));
     if (!valid || lines.back() != expected) {
         entries_.clear();
         registryRoot_.clear();

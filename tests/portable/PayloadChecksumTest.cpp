@@ -70,6 +70,11 @@ TEST(PayloadChecksumTest, EveryVariantGivesTheLibraryValuesInAnyPieces) {
     }
 }
 
+TEST(PayloadChecksumTest, TakesTheFastestVariantThatTheProcessorRuns) {
+    // The compiler's own reading of the processor (above) and the checksum's agree.
+    EXPECT_STREQ(CPayloadChecksum().GetVariantName(), RunnableVariants().back()->name);
+}
+
 TEST(PayloadChecksumTest, ChosenVariantStartsAfreshOnReset) {
     const std::vector<unsigned char> data = Pattern(4096);
     CPayloadChecksum checksum;
