@@ -7,7 +7,8 @@ mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock 9
 [ -f "$prefix/.quendo-ready" ] && exit 0
-export WINEPREFIX=$prefix WINEDEBUG=-all LC_ALL=ja_JP.UTF-8
+source "$(dirname "${BASH_SOURCE[0]}")/wine-locale.sh"
+export WINEPREFIX=$prefix WINEDEBUG=-all LC_ALL=$quendo_wine_locale
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
 /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
 /usr/lib/wine/wineserver -w

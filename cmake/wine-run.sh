@@ -5,12 +5,17 @@
 # The prefix is made on first use: Japanese ANSI code page (LC_ALL), no Mono/Gecko prompts, no
 # mirroring of Start-menu entries into the host's desktop menus, and drive R: declared as a
 # CD-ROM over a folder of the build, for the tests that need a drive of that type.
+#
+# QUENDO_WINE_LOCALE chooses another locale (and with it Wine's ANSI code page: C.UTF-8 gives
+# 1252), to run the same tests on a system that is not Japanese; each locale has a prefix of its
+# own (wineprefix-<locale>), since Wine keeps locale settings in the prefix.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=${QUENDO_BUILD_DIR:-$(pwd)}
-export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
+source "$here/wine-locale.sh"
+export WINEPREFIX=${WINEPREFIX:-$build/$quendo_test_prefix}
 export WINEDEBUG=${WINEDEBUG:--all}
-export LC_ALL=ja_JP.UTF-8
+export LC_ALL=$quendo_wine_locale
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
 "$here/wine-prefix.sh" "$WINEPREFIX"
 

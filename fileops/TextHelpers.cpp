@@ -2,16 +2,8 @@
 
 #include <cstring>
 
-#if defined(_WIN32)
-#include <mbctype.h>
-#endif
-
 bool IsLeadByte(unsigned char c) {
-#if defined(_WIN32)
-    return _ismbblead(c) != 0;
-#else
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-#endif
 }
 
 namespace {

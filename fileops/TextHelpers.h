@@ -1,12 +1,10 @@
 // Byte-string helpers shared by every subsystem.
 //
-// All texts of the installer are byte strings in the process's ANSI code page (Shift-JIS on the
-// systems the installer is written for). Every search here walks the text character by
-// character, so the trail byte of a double-byte character is never taken for a single-byte
-// character: in Shift-JIS "ソ" is 83 5C, and its 5C is not a backslash.
-//
-// Platform-free: on Windows the lead bytes are those of the C run-time's multibyte code page
-// (which starts as the ANSI code page); elsewhere they are those of code page 932.
+// All texts of the installer are byte strings in Shift-JIS (code page 932), whatever the system's
+// ANSI code page: they are converted only where they meet the platform (WideText.h). Every
+// search here walks the text character by character, so the trail byte of a double-byte
+// character is never taken for a single-byte character: in Shift-JIS "ソ" is 83 5C, and its 5C
+// is not a backslash. Platform-free: the lead bytes are code page 932's everywhere.
 #pragma once
 
 #include <cstddef>

@@ -24,11 +24,12 @@ gui_session_start() {
 
     # A copy of the prefix the unit tests use, so that nothing here disturbs them: made once
     # per build (about 8 s), copied in about 2 s.
-    "$top/cmake/wine-user-prefix.sh" "$build/wineprefix" "$prefix" ${desktop:+"$desktop"}
+    source "$top/cmake/wine-locale.sh"
+    "$top/cmake/wine-user-prefix.sh" "$build/$quendo_test_prefix" "$prefix" ${desktop:+"$desktop"}
     gui_session_prefix=$prefix
 
     export WINEPREFIX=$prefix
-    export WINEDEBUG=-all LC_ALL=ja_JP.UTF-8
+    export WINEDEBUG=-all LC_ALL=$quendo_wine_locale
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 }
 
