@@ -26,7 +26,7 @@ BOOL CInstallerApp::InitInstance() {
     // Without a namespace prefix the name lives in the session's namespace, where a second
     // installer of the same session finds it. A mutex that cannot be made leaves a null handle,
     // whose wait fails: the same silent end as for a second instance.
-    instanceMutex.Reset(::CreateMutexA(nullptr, FALSE, "Quendo-Installer-Started"));
+    instanceMutex.Reset(::CreateMutexW(nullptr, FALSE, L"Quendo-Installer-Started"));
     if (::WaitForSingleObject(instanceMutex.Get(), 10) != WAIT_OBJECT_0) {
         instanceMutex.Reset();
         return FALSE;

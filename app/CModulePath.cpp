@@ -1,11 +1,61 @@
 #include "app/CModulePath.h"
 
 #include "fileops/TextHelpers.h"
+#include "fileops/WideText.h"
 
+#include <cstring>
 #include <new>
 #include <vector>
 
-CModulePath::CModulePath() : CModulePath(::GetCommandLineA(), ::GetCurrentDirectoryA) {}
+CModulePath::CModulePath() : CModulePath(::GetCommandLineW(), CurrentDirectory) {}
+
+CModulePath::CModulePath(const wchar_t* commandLine, DirectoryQuery query) {
+    try {
+        // The program part is cut off by the rule that Parse applies (a quoted part up to and
+        // with its closing quote, or up to the first space), which gives the same parse in
+        // UTF-16 as in Shift-JIS: neither a quote nor a space is ever part of another character.
+        // An argument that Shift-JIS cannot hold then does not make the program unknown.
+        const std::wstring line = commandLine != nullptr ? commandLine : L"";
+        std::size_t end;
+        if (!line.empty() && line[0] == L'"') {
+            end = line.find(L'"', 1);
+            end = end == std::wstring::npos ? line.size() : end + 1;
+        } else {
+            end = line.find(L' ');
+            end = end == std::wstring::npos ? line.size() : end;
+        }
+        std::string program;
+        if (!ShiftJisFromWide(line.c_str(), end, program))
+            return;
+        Parse(program.c_str(), query);
+    } catch (const std::bad_alloc&) {
+        valid_ = false;
+    }
+}
+
+DWORD WINAPI CModulePath::CurrentDirectory(DWORD size, LPSTR buffer) {
+    try {
+        const DWORD needed = ::GetCurrentDirectoryW(0, nullptr);
+        if (needed == 0)
+            return 0;
+        std::vector<wchar_t> wide(needed);
+        const DWORD length = ::GetCurrentDirectoryW(needed, wide.data());
+        if (length == 0 || length >= needed)
+            return 0;
+        std::string directory;
+        if (!ShiftJisFromWide(wide.data(), length, directory)) {
+            ::SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+            return 0;
+        }
+        if (size <= directory.size())
+            return static_cast<DWORD>(directory.size() + 1);
+        std::memcpy(buffer, directory.c_str(), directory.size() + 1);
+        return static_cast<DWORD>(directory.size());
+    } catch (const std::bad_alloc&) {
+        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+}
 
 CModulePath::CModulePath(const char* commandLine, DirectoryQuery query) {
     try {

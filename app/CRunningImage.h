@@ -19,11 +19,11 @@ public:
     bool Open();
     bool IsOpen() const { return static_cast<bool>(file_); }
 
-    // True when path names the open file: the same volume serial number and file index.
+    // True when path (Shift-JIS) names the open file: the same volume serial number and file index.
     bool IsSameFile(const char* path) const;
 
-    // The open file's path in the ANSI code page (its short form when the long one cannot be
-    // written in it), or "" when it has none or the file is not open.
+    // The open file's path in Shift-JIS (its short form when the long one cannot be written
+    // in it), or "" when it has none or the file is not open.
     const std::string& GetPath() const { return path_; }
 
 private:

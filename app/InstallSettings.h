@@ -6,7 +6,7 @@
 #include <windows.h>
 
 struct InstallSettings {
-    // Each text holds at most MAX_PATH - 1 bytes (ANSI, Shift-JIS) and its terminator.
+    // Each text holds at most MAX_PATH - 1 bytes (Shift-JIS) and its terminator.
     char destinationFolder[MAX_PATH] = {}; // the directory page, when Next is accepted
     bool startupShortcut = false;   // the confirmation page, when "インストール" is pressed
     bool allUsers = false;          // the same moment; false whenever startupShortcut is

@@ -48,7 +48,7 @@ INT_PTR CFinishPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void CFinishPage::ShowBackButton() {
     // Only while this page is still the sheet's current one: a quick Back may have left it.
     HWND sheet = GetSheet();
-    if (reinterpret_cast<HWND>(::SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)) != GetHwnd())
+    if (reinterpret_cast<HWND>(::SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)) != GetHwnd())
         return;
     CWindow back(::GetDlgItem(sheet, kSheetBackButton));
     back.Show(true);

@@ -117,7 +117,7 @@ INT_PTR CInstallStatusPage::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     }
     case CNoteRelay::kQueryMessage:
         // Yes: this page takes posted notes.
-        ::SetWindowLongPtrA(GetHwnd(), DWLP_MSGRESULT, CNoteRelay::kPostedNoteMessage);
+        ::SetWindowLongPtrW(GetHwnd(), DWLP_MSGRESULT, CNoteRelay::kPostedNoteMessage);
         return TRUE;
     case CNoteRelay::kPostedNoteMessage:
         AddPostedNote(lParam);
@@ -187,7 +187,7 @@ void CInstallStatusPage::AddPostedNote(LPARAM note) {
 void CInstallStatusPage::TakePostedNotes() {
     // Posted notes wait in the queue behind any sent message, however early they were posted.
     MSG message;
-    while (::PeekMessageA(&message, GetHwnd(), CNoteRelay::kPostedNoteMessage,
+    while (::PeekMessageW(&message, GetHwnd(), CNoteRelay::kPostedNoteMessage,
                           CNoteRelay::kPostedNoteMessage, PM_REMOVE))
         AddPostedNote(message.lParam);
 }

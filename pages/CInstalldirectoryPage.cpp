@@ -4,6 +4,7 @@
 #include "app/CModulePath.h"
 #include "fileops/CPayloadNameTable.h"
 #include "fileops/TextHelpers.h"
+#include "fileops/WideText.h"
 #include "pages/CInstallStatusPage.h"
 #include "res/resource.h"
 #include "winlib/ComPtr.h"
@@ -35,9 +36,43 @@ bool IsDriveRoot(const std::string& folder) {
     RemoveBackslash(trimmed);
     if (IsRoot(trimmed) || (trimmed.size() == 2 && trimmed[1] == ':'))
         return true;
-    char full[MAX_PATH] = {};
-    const DWORD length = ::GetFullPathNameA(trimmed.c_str(), MAX_PATH, full, nullptr);
-    return length > 0 && length < MAX_PATH && IsRoot(full);
+    wchar_t full[MAX_PATH] = {};
+    const DWORD length =
+        ::GetFullPathNameW(WideFromShiftJis(trimmed).c_str(), MAX_PATH, full, nullptr);
+    std::string fullText;
+    return length > 0 && length < MAX_PATH && ShiftJisFromWide(full, length, fullText) &&
+           IsRoot(fullText);
+}
+
+// The Windows folder as %windir% gives it, or "" when the variable is missing or the folder has
+// no Shift-JIS form.
+std::string WindowsFolderFromVariable() {
+    wchar_t expanded[MAX_PATH] = {};
+    // The length counts the terminator.
+    const DWORD length = ::ExpandEnvironmentStringsW(L"%windir%", expanded, MAX_PATH);
+    std::string folder;
+    if (length == 0 || length > MAX_PATH || !ShiftJisFromWide(expanded, length - 1, folder))
+        return std::string();
+    return folder;
+}
+
+// The Windows folder as the system gives it, or "" as above.
+std::string WindowsFolder() {
+    wchar_t windows[MAX_PATH] = {};
+    const UINT length = ::GetWindowsDirectoryW(windows, MAX_PATH);
+    std::string folder;
+    if (length == 0 || length >= MAX_PATH || !ShiftJisFromWide(windows, length, folder))
+        return std::string();
+    return folder;
+}
+
+// A folder name that Shift-JIS cannot hold: everything the installation records and every path
+// the engine builds are Shift-JIS, so such a folder could only be taken with characters lost.
+void RefuseUnholdableFolder(HWND owner) {
+    AppMessageBox(owner,
+                  "インストール先のディレクトリ名に使用できない文字が含まれています。\r\n"
+                  "別のディレクトリを指定して下さい。",
+                  MB_ICONERROR | MB_OK);
 }
 } // namespace
 
@@ -54,15 +89,7 @@ std::string CInstalldirectoryPage::DefaultFolderFor(const std::string& windowsFo
 }
 
 void CInstalldirectoryPage::PrepareTexts() {
-    char expanded[MAX_PATH] = {};
-    DWORD length = ::ExpandEnvironmentStringsA("%windir%", expanded, sizeof(expanded));
-    if (length == 0 || length > sizeof(expanded))
-        expanded[0] = '\0';
-    char windows[MAX_PATH] = {};
-    UINT windowsLength = ::GetWindowsDirectoryA(windows, sizeof(windows));
-    if (windowsLength == 0 || windowsLength >= sizeof(windows))
-        windows[0] = '\0';
-    folder_ = DefaultFolderFor(expanded, windows);
+    folder_ = DefaultFolderFor(WindowsFolderFromVariable(), WindowsFolder());
 
     description_ = "アプリケーションをインストールするディレクトリを選択します。\r\n";
     description_ += "選択したディレクトリが存在しなければ自動的に作成されます。";
@@ -91,17 +118,23 @@ void CInstalldirectoryPage::OnBrowse() {
     // The folder browser is a shell view: it needs COM on this thread.
     ComInitialization com;
 
-    char path[MAX_PATH] = {};
-    BROWSEINFOA browse;
+    wchar_t path[MAX_PATH] = {};
+    const std::wstring title = WideFromShiftJis("インストール先");
+    BROWSEINFOW browse;
     std::memset(&browse, 0, sizeof(browse));
     browse.hwndOwner = GetHwnd();
     browse.pszDisplayName = path;
-    browse.lpszTitle = "インストール先";
+    browse.lpszTitle = title.c_str();
     browse.ulFlags = BIF_RETURNONLYFSDIRS;
 
-    UniqueItemIdList chosen(::SHBrowseForFolderA(&browse));
-    if (chosen && ::SHGetPathFromIDListA(chosen.Get(), path))
-        folder_ = path;
+    UniqueItemIdList chosen(::SHBrowseForFolderW(&browse));
+    if (chosen && ::SHGetPathFromIDListW(chosen.Get(), path)) {
+        std::string chosenFolder;
+        if (ShiftJisFromWide(path, chosenFolder))
+            folder_ = chosenFolder;
+        else
+            RefuseUnholdableFolder(GetHwnd());
+    }
     UpdateData(false);
 }
 
@@ -126,6 +159,13 @@ std::size_t CInstalldirectoryPage::FolderLimit() const {
 }
 
 LRESULT CInstalldirectoryPage::OnWizardNext() {
+    // The edit is a Unicode window, so whatever the keyboard or the clipboard gives it arrives,
+    // also characters that Shift-JIS has no form for.
+    std::string typed;
+    if (!CWindow(GetItem(IDC_FOLDER)).GetText(typed)) {
+        RefuseUnholdableFolder(GetHwnd());
+        return -1;
+    }
     UpdateData(true);
     if (folder_.empty())
         return -1;

@@ -1,8 +1,9 @@
 // The third wizard page: the destination folder. Proposes one on the Windows drive, lets the
 // user type another or pick one in the shell's folder browser, and hands it to
 // InstallSettings::destinationFolder when Next is accepted. The folder need not exist, but it
-// must not be a drive root, and it must leave room for every path the installation makes in it:
-// the uninstall record and each file the payload carries.
+// must not be a drive root, it must leave room for every path the installation makes in it (the
+// uninstall record and each file the payload carries), and every character of it must have a
+// Shift-JIS form: one that has none, typed or chosen in the browser, is refused with a message.
 #pragma once
 
 #include "winlib/CPropertyPage.h"

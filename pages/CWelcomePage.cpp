@@ -6,9 +6,9 @@ CWelcomePage::CWelcomePage() : CPropertyPage(IDD_WELCOME) {}
 
 void CWelcomePage::PrepareTexts() {
     // No face name: the system picks one for the Shift-JIS character set.
-    titleFont_.Reset(::CreateFontA(-24, 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, SHIFTJIS_CHARSET,
+    titleFont_.Reset(::CreateFontW(-24, 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, SHIFTJIS_CHARSET,
                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                   DEFAULT_PITCH | FF_DONTCARE, ""));
+                                   DEFAULT_PITCH | FF_DONTCARE, L""));
 
     welcomeText_.clear();
     welcomeText_ += "●このプログラムは実行されたコンピュータに";

@@ -68,7 +68,7 @@ unsigned InstallWorkerProc(void* parameter) {
         // Out of memory inside the engine: the page must still learn that the installation
         // is over, or it would wait with every button disabled.
         if (settings.notifyWindow != nullptr)
-            ::SendMessageA(settings.notifyWindow, settings.notifyMessage, kNotifyFailed,
+            ::SendMessageW(settings.notifyWindow, settings.notifyMessage, kNotifyFailed,
                            reinterpret_cast<LPARAM>(EngineErrorText(kMemoryErrorCode)));
         return 0;
     }

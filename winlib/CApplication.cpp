@@ -1,27 +1,31 @@
 #include "winlib/CApplication.h"
 
 #include "fileops/TextHelpers.h"
+#include "fileops/WideText.h"
 
 #include <vector>
 
 namespace {
 CApplication* currentApplication = nullptr;
 
+// The program's file name in Shift-JIS, or "" when it has no Shift-JIS form (the title is then
+// empty, and message boxes show the system's default caption).
 std::string ModuleFileName() {
-    // GetModuleFileNameA truncates silently when the buffer is short: the result then fills
+    // GetModuleFileNameW truncates silently when the buffer is short: the result then fills
     // the buffer exactly, and a bigger buffer is tried.
-    std::vector<char> buffer(MAX_PATH);
+    std::vector<wchar_t> buffer(MAX_PATH);
+    DWORD length = 0;
     for (;;) {
-        DWORD length =
-            ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0)
             return std::string();
-        if (length < buffer.size())
-            return std::string(buffer.data(), length);
-        if (buffer.size() >= 32768)
-            return std::string(buffer.data(), length);
+        if (length < buffer.size() || buffer.size() >= 32768)
+            break;
         buffer.resize(buffer.size() * 2);
     }
+    std::string name;
+    ShiftJisFromWide(buffer.data(), length, name);
+    return name;
 }
 } // namespace
 
@@ -53,6 +57,9 @@ CApplication* GetApplication() {
 
 int AppMessageBox(HWND owner, const char* text, UINT type) {
     CApplication* application = GetApplication();
-    return ::MessageBoxA(owner, text,
-                         application != nullptr ? application->GetTitle().c_str() : nullptr, type);
+    const std::wstring wideText = WideFromShiftJis(text != nullptr ? text : "");
+    if (application == nullptr)
+        return ::MessageBoxW(owner, wideText.c_str(), nullptr, type);
+    const std::wstring title = WideFromShiftJis(application->GetTitle());
+    return ::MessageBoxW(owner, wideText.c_str(), title.c_str(), type);
 }

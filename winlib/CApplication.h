@@ -32,5 +32,5 @@ private:
 // The current application, or null when none exists.
 CApplication* GetApplication();
 
-// A message box with the application's title as caption.
+// A message box with the application's title as caption; text is Shift-JIS.
 int AppMessageBox(HWND owner, const char* text, UINT type);

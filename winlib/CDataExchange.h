@@ -16,7 +16,8 @@ public:
 
     bool IsSaving() const { return saveAndValidate_; }
 
-    // Text binding: the window text of control id <-> value.
+    // Text binding: the window text of control id <-> value. A window text that Shift-JIS
+    // cannot hold is not taken: value keeps what it held.
     void Text(int id, std::string& value);
     // Control binding: attaches the wrapper to control id (both directions; it stays attached).
     void Control(int id, CWindow& control);

@@ -1,5 +1,7 @@
 #include "winlib/CEdit.h"
 
+#include "fileops/WideText.h"
+
 #include <climits>
 
 void CEdit::SetSelection(int start, int end) const {
@@ -22,7 +24,8 @@ void CEdit::AppendKeepingView(const char* text) const {
     Send(EM_SETLIMITTEXT, 0);
     // Positions past the end are taken as the end.
     Send(EM_SETSEL, static_cast<WPARAM>(INT_MAX), static_cast<LPARAM>(INT_MAX));
-    Send(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
+    const std::wstring wide = WideFromShiftJis(text != nullptr ? text : "");
+    Send(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide.c_str()));
 
     Send(EM_SETSEL, start, static_cast<LPARAM>(end));
     int moved = GetFirstVisibleLine() - firstLine;

@@ -1,19 +1,24 @@
 #include "winlib/CPropertyPage.h"
 
+#include "fileops/WideText.h"
+
 #include <cstring>
 
 CPropertyPage::CPropertyPage(UINT templateId) : templateId_(templateId) {
     std::memset(&page_, 0, sizeof(page_));
     page_.dwSize = sizeof(page_);
     page_.dwFlags = PSP_DEFAULT;
-    page_.hInstance = ::GetModuleHandleA(nullptr);
-    page_.pszTemplate = MAKEINTRESOURCEA(templateId);
+    page_.hInstance = ::GetModuleHandleW(nullptr);
+    page_.pszTemplate = MAKEINTRESOURCEW(templateId);
     page_.pfnDlgProc = DialogProcedure;
     page_.lParam = reinterpret_cast<LPARAM>(this);
 }
 
 HPROPSHEETPAGE CPropertyPage::CreatePageHandle() {
-    return ::CreatePropertySheetPageA(&page_);
+    // The W form makes the page a Unicode dialog: its template's UTF-16 texts reach the controls
+    // unchanged. Through the A form the system would take them through the ANSI code page, and
+    // under any other than 932 the Japanese would be lost.
+    return ::CreatePropertySheetPageW(&page_);
 }
 
 bool CPropertyPage::UpdateData(bool saveAndValidate) {
@@ -25,15 +30,16 @@ bool CPropertyPage::UpdateData(bool saveAndValidate) {
 }
 
 void CPropertyPage::PostWizardButtons(DWORD flags) const {
-    ::PostMessageA(GetSheet(), PSM_SETWIZBUTTONS, 0, static_cast<LPARAM>(flags));
+    ::PostMessageW(GetSheet(), PSM_SETWIZBUTTONS, 0, static_cast<LPARAM>(flags));
 }
 
 void CPropertyPage::SetFinishText(const char* text) const {
-    ::SendMessageA(GetSheet(), PSM_SETFINISHTEXTA, 0, reinterpret_cast<LPARAM>(text));
+    const std::wstring wide = WideFromShiftJis(text != nullptr ? text : "");
+    ::SendMessageW(GetSheet(), PSM_SETFINISHTEXTW, 0, reinterpret_cast<LPARAM>(wide.c_str()));
 }
 
 void CPropertyPage::PressButton(int button) const {
-    ::SendMessageA(GetSheet(), PSM_PRESSBUTTON, static_cast<WPARAM>(button), 0);
+    ::SendMessageW(GetSheet(), PSM_PRESSBUTTON, static_cast<WPARAM>(button), 0);
 }
 
 void CPropertyPage::DoDataExchange(CDataExchange&) {}
@@ -111,7 +117,7 @@ INT_PTR CPropertyPage::OnNotify(const NMHDR& header) {
     default:
         return FALSE;
     }
-    ::SetWindowLongPtrA(GetHwnd(), DWLP_MSGRESULT, result);
+    ::SetWindowLongPtrW(GetHwnd(), DWLP_MSGRESULT, result);
     return TRUE;
 }
 
@@ -121,11 +127,11 @@ INT_PTR CALLBACK CPropertyPage::DialogProcedure(HWND dialog, UINT message, WPARA
     if (message == WM_INITDIALOG) {
         // lParam is the sheet's copy of the PROPSHEETPAGE; its lParam is the page object.
         page = reinterpret_cast<CPropertyPage*>(
-            reinterpret_cast<const PROPSHEETPAGEA*>(lParam)->lParam);
-        ::SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(page));
+            reinterpret_cast<const PROPSHEETPAGEW*>(lParam)->lParam);
+        ::SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(page));
         page->Attach(dialog);
     } else {
-        page = reinterpret_cast<CPropertyPage*>(::GetWindowLongPtrA(dialog, DWLP_USER));
+        page = reinterpret_cast<CPropertyPage*>(::GetWindowLongPtrW(dialog, DWLP_USER));
     }
     // Messages before WM_INITDIALOG (WM_SETFONT) have no page yet.
     if (page == nullptr)
@@ -140,7 +146,7 @@ INT_PTR CALLBACK CPropertyPage::DialogProcedure(HWND dialog, UINT message, WPARA
         result = FALSE;
     }
     if (message == WM_NCDESTROY) {
-        ::SetWindowLongPtrA(dialog, DWLP_USER, 0);
+        ::SetWindowLongPtrW(dialog, DWLP_USER, 0);
         page->Detach();
     }
     return result;

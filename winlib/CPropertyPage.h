@@ -1,4 +1,5 @@
-// A property-sheet page made from a dialog template of the executable.
+// A property-sheet page made from a dialog template of the executable: a Unicode dialog, whose
+// texts go in and out through the W functions and are Shift-JIS on this side.
 //
 // One static dialog procedure serves every page: it finds the page object, whose address
 // travels in the PROPSHEETPAGE given to WM_INITDIALOG, and forwards each message to the virtual
@@ -76,5 +77,5 @@ private:
     INT_PTR OnNotify(const NMHDR& header);
 
     UINT templateId_;
-    PROPSHEETPAGEA page_;
+    PROPSHEETPAGEW page_;
 };

@@ -1,9 +1,11 @@
 #include "winlib/CPropertySheet.h"
 
+#include "fileops/WideText.h"
+
 #include <cstring>
 
 CPropertySheet::CPropertySheet(const char* caption, HWND parent, UINT firstPage)
-    : caption_(caption != nullptr ? caption : ""), parent_(parent), firstPage_(firstPage) {}
+    : caption_(WideFromShiftJis(caption != nullptr ? caption : "")), parent_(parent), firstPage_(firstPage) {}
 
 INT_PTR CPropertySheet::DoModal() {
     return Run(0);
@@ -19,7 +21,7 @@ INT_PTR CPropertySheet::Run(DWORD extraFlags) {
     for (CPropertyPage* page : pages_) {
         HPROPSHEETPAGE handle = page->CreatePageHandle();
         if (handle == nullptr) {
-            // Page handles that never reached PropertySheetA are still ours to destroy.
+            // Page handles that never reached PropertySheetW are still ours to destroy.
             for (HPROPSHEETPAGE made : handles)
                 ::DestroyPropertySheetPage(made);
             return -1;
@@ -27,16 +29,16 @@ INT_PTR CPropertySheet::Run(DWORD extraFlags) {
         handles.push_back(handle);
     }
 
-    PROPSHEETHEADERA header;
+    PROPSHEETHEADERW header;
     std::memset(&header, 0, sizeof(header));
     header.dwSize = sizeof(header);
     header.dwFlags = headerFlags_ | extraFlags;
     header.hwndParent = parent_;
-    header.hInstance = ::GetModuleHandleA(nullptr);
+    header.hInstance = ::GetModuleHandleW(nullptr);
     header.pszCaption = caption_.c_str();
     header.nPages = static_cast<UINT>(handles.size());
     header.nStartPage = firstPage_;
     header.phpage = handles.data();
     // From here on the sheet owns the page handles, whatever its result.
-    return ::PropertySheetA(&header);
+    return ::PropertySheetW(&header);
 }

@@ -1,5 +1,5 @@
-// A property sheet over PropertySheetA: the pages are added in order and made when the sheet
-// runs. PSH_WIZARD in the header flags makes it a wizard.
+// A property sheet over PropertySheetW: the pages are added in order and made when the sheet
+// runs. PSH_WIZARD in the header flags makes it a wizard. The caption is Shift-JIS.
 #pragma once
 
 #include "winlib/CPropertyPage.h"
@@ -25,7 +25,7 @@ public:
     void AddPage(CPropertyPage* page) { pages_.push_back(page); }
     std::size_t GetPageCount() const { return pages_.size(); }
 
-    // Runs the sheet modally and returns PropertySheetA's result: greater than 0 after OK or
+    // Runs the sheet modally and returns PropertySheetW's result: greater than 0 after OK or
     // Finish, 0 after Cancel, -1 when the sheet could not be made.
     INT_PTR DoModal();
     // Makes the sheet modeless and returns its window, or null. The caller's message loop must
@@ -36,7 +36,7 @@ public:
 private:
     INT_PTR Run(DWORD extraFlags);
 
-    std::string caption_;
+    std::wstring caption_;
     HWND parent_;
     UINT firstPage_;
     DWORD headerFlags_ = PSH_DEFAULT;

@@ -1,5 +1,7 @@
 #include "winlib/CWindow.h"
 
+#include "fileops/WideText.h"
+
 #include <vector>
 
 HWND CWindow::Detach() {
@@ -12,15 +14,14 @@ bool CWindow::GetText(std::string& text) const {
     text.clear();
     if (!::IsWindow(window_))
         return false;
-    // The length can overstate the text (it counts the worst case of a Unicode control read
-    // through the ANSI interface), so the copy's own result is what counts.
-    int length = ::GetWindowTextLengthA(window_);
+    // The length may overstate the text, so the copy's own result is what counts.
+    int length = ::GetWindowTextLengthW(window_);
     if (length <= 0)
         return true;
-    std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
-    int copied = ::GetWindowTextA(window_, buffer.data(), static_cast<int>(buffer.size()));
-    text.assign(buffer.data(), copied > 0 ? static_cast<std::size_t>(copied) : 0);
-    return true;
+    std::vector<wchar_t> buffer(static_cast<std::size_t>(length) + 1);
+    int copied = ::GetWindowTextW(window_, buffer.data(), static_cast<int>(buffer.size()));
+    return ShiftJisFromWide(buffer.data(), copied > 0 ? static_cast<std::size_t>(copied) : 0,
+                            text);
 }
 
 std::string CWindow::GetText() const {
@@ -30,7 +31,8 @@ std::string CWindow::GetText() const {
 }
 
 bool CWindow::SetText(const char* text) const {
-    return ::SetWindowTextA(window_, text != nullptr ? text : "") != FALSE;
+    return ::SetWindowTextW(window_, WideFromShiftJis(text != nullptr ? text : "").c_str()) !=
+           FALSE;
 }
 
 void CWindow::Enable(bool enable) const {
@@ -66,9 +68,9 @@ HWND CWindow::GetItem(int id) const {
 }
 
 LRESULT CWindow::Send(UINT message, WPARAM wParam, LPARAM lParam) const {
-    return ::SendMessageA(window_, message, wParam, lParam);
+    return ::SendMessageW(window_, message, wParam, lParam);
 }
 
 bool CWindow::Post(UINT message, WPARAM wParam, LPARAM lParam) const {
-    return ::PostMessageA(window_, message, wParam, lParam) != FALSE;
+    return ::PostMessageW(window_, message, wParam, lParam) != FALSE;
 }

@@ -17,7 +17,9 @@ public:
     HWND GetHwnd() const { return window_; }
     bool IsAttached() const { return window_ != nullptr; }
 
-    // The whole window text as bytes of the ANSI code page. False when the window is gone.
+    // The whole window text in Shift-JIS, read and set through the W functions whatever the
+    // system's code page. False, with text empty, when the window is gone or the text holds a
+    // character that Shift-JIS has no form for (a Unicode window can take any).
     bool GetText(std::string& text) const;
     std::string GetText() const;
     bool SetText(const char* text) const;
@@ -33,6 +35,7 @@ public:
     HWND GetParent() const;
     HWND GetItem(int id) const;
 
+    // Through the W functions: a message that carries text carries UTF-16.
     LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
     bool Post(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
 

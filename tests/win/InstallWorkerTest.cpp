@@ -5,6 +5,7 @@
 #include "engine/CUninstallEntry.h"
 #include "fileops/ArchiveFormat.h"
 #include "fileops/PayloadCodec.h"
+#include "fileops/WideText.h"
 #include "pages/InstallWorker.h"
 #include "support/NoteRecorder.h"
 #include "support/TempFolder.h"
@@ -45,9 +46,11 @@ void Copy(char (&field)[MAX_PATH], const std::string& text) {
 }
 
 std::string SpecialFolder(int csidl) {
-    char path[MAX_PATH] = {};
-    ::SHGetSpecialFolderPathA(nullptr, path, csidl, FALSE);
-    return path;
+    wchar_t path[MAX_PATH] = {};
+    ::SHGetSpecialFolderPathW(nullptr, path, csidl, FALSE);
+    std::string text;
+    ShiftJisFromWide(path, text);
+    return text;
 }
 
 // An installer-like file: some image bytes, the separator and the compressed archive.
@@ -69,23 +72,24 @@ bool WriteInstaller(const std::string& path) {
     return WriteWholeFile(path, bytes);
 }
 
-// The target of a saved shortcut.
+// The target of a saved shortcut (path and target Shift-JIS, passed through the W interface).
 std::string LinkTarget(const std::string& link) {
     ComInitialization com;
-    ComPtr<IShellLinkA> shellLink;
-    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+    ComPtr<IShellLinkW> shellLink;
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                   shellLink.ReceiveVoid())))
         return "<no shell link>";
     ComPtr<IPersistFile> file;
     if (FAILED(shellLink->QueryInterface(IID_IPersistFile, file.ReceiveVoid())))
         return "<no persist file>";
-    wchar_t wide[MAX_PATH] = {};
-    ::MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH);
-    if (FAILED(file->Load(wide, STGM_READ)))
+    if (FAILED(file->Load(WideFromShiftJis(link).c_str(), STGM_READ)))
         return "<not loaded>";
-    char target[MAX_PATH] = {};
+    wchar_t target[MAX_PATH] = {};
     shellLink->GetPath(target, MAX_PATH, nullptr, 0);
-    return target;
+    std::string text;
+    if (!ShiftJisFromWide(target, text))
+        return "<no Shift-JIS form>";
+    return text;
 }
 
 class InstallWorkerTest : public ::testing::Test {

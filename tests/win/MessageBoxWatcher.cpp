@@ -1,5 +1,7 @@
 #include "MessageBoxWatcher.h"
 
+#include "fileops/WideText.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -10,9 +12,13 @@ struct Search {
     std::vector<HWND> found;
 };
 
+// Through the W function, so that the Japanese of a Unicode box survives any code page.
 std::string TextOf(HWND window) {
-    char text[1024] = {};
-    ::GetWindowTextA(window, text, sizeof(text));
+    wchar_t wide[1024] = {};
+    ::GetWindowTextW(window, wide, 1024);
+    std::string text;
+    if (!ShiftJisFromWide(wide, text))
+        return "<no Shift-JIS form>";
     return text;
 }
 

@@ -1,5 +1,7 @@
 #include "SheetTestSupport.h"
 
+#include "fileops/WideText.h"
+
 #include <commctrl.h>
 #include <prsht.h>
 
@@ -41,9 +43,16 @@ bool IsUsable(HWND window) {
 }
 
 std::string WindowText(HWND window) {
-    int length = ::GetWindowTextLengthA(window);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    int copied = ::GetWindowTextA(window, &text[0], length + 1);
-    text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
+    int length = ::GetWindowTextLengthW(window);
+    std::wstring wide(static_cast<std::size_t>(length) + 1, L'\0');
+    int copied = ::GetWindowTextW(window, &wide[0], length + 1);
+    wide.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
+    std::string text;
+    if (!ShiftJisFromWide(wide, text))
+        return "<no Shift-JIS form>";
     return text;
+}
+
+bool SetWindowShiftJis(HWND window, const std::string& text) {
+    return ::SetWindowTextW(window, WideFromShiftJis(text).c_str()) != FALSE;
 }

@@ -23,4 +23,8 @@ HWND CurrentPage(HWND sheet);
 
 // A button the user can press: shown and enabled.
 bool IsUsable(HWND window);
+// The window's text read through GetWindowTextW, in Shift-JIS, so that a comparison with a
+// Japanese literal holds whatever the system's code page; "<no Shift-JIS form>" when it has none.
 std::string WindowText(HWND window);
+// Sets a Shift-JIS text through SetWindowTextW, as a user's typing reaches a Unicode window.
+bool SetWindowShiftJis(HWND window, const std::string& text);

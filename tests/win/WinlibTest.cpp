@@ -141,7 +141,7 @@ TEST_F(PropertyPageTest, DataExchangeFillsControlsAndTakesThemBack) {
     EXPECT_EQ(WindowText(first.GetItem(IDC_FOLDER)), "初期値");
     EXPECT_EQ(first.button.GetHwnd(), first.GetItem(IDC_BROWSE));
 
-    ::SetWindowTextA(first.GetItem(IDC_FOLDER), "C:\\ソフト\\表示");
+    SetWindowShiftJis(first.GetItem(IDC_FOLDER), "C:\\ソフト\\表示");
     EXPECT_TRUE(first.UpdateData(true));
     EXPECT_EQ(first.text, "C:\\ソフト\\表示");
 
@@ -150,11 +150,19 @@ TEST_F(PropertyPageTest, DataExchangeFillsControlsAndTakesThemBack) {
     EXPECT_EQ(WindowText(first.GetItem(IDC_FOLDER)), "D:\\Apps");
 }
 
+TEST_F(PropertyPageTest, DataExchangeKeepsTheMemberWhenTheTextHasNoShiftJisForm) {
+    // A typed "é" is not taken as "?" or a look-alike: the member keeps its last value.
+    Open({&first});
+    ASSERT_TRUE(::SetWindowTextW(first.GetItem(IDC_FOLDER), L"C:\\caf\u00E9"));
+    EXPECT_TRUE(first.UpdateData(true));
+    EXPECT_EQ(first.text, "初期値");
+}
+
 TEST_F(PropertyPageTest, DataExchangeWithMissingControlFailsButExchangesTheRest) {
     // A binding to a control the template lacks makes UpdateData false; the others still work.
     Open({&first});
     first.bindMissingControl = true;
-    ::SetWindowTextA(first.GetItem(IDC_FOLDER), "changed");
+    SetWindowShiftJis(first.GetItem(IDC_FOLDER), "changed");
     EXPECT_FALSE(first.UpdateData(true));
     EXPECT_EQ(first.text, "changed");
 }
@@ -167,12 +175,12 @@ TEST_F(PropertyPageTest, UpdateDataWithoutWindowFails) {
 TEST_F(PropertyPageTest, LeavingAPageTakesItsEditsIntoTheMembers) {
     // Next and Back both leave a page through PSN_KILLACTIVE, which runs UpdateData(true).
     Open({&first, &second});
-    ::SetWindowTextA(first.GetItem(IDC_FOLDER), "typed on the first page");
+    SetWindowShiftJis(first.GetItem(IDC_FOLDER), "typed on the first page");
     PressSheetButton(sheet, PSBTN_NEXT);
     EXPECT_EQ(CurrentPage(sheet), second.GetHwnd());
     EXPECT_EQ(first.text, "typed on the first page");
 
-    ::SetWindowTextA(second.GetItem(IDC_FOLDER), "typed on the second page");
+    SetWindowShiftJis(second.GetItem(IDC_FOLDER), "typed on the second page");
     PressSheetButton(sheet, PSBTN_BACK);
     EXPECT_EQ(CurrentPage(sheet), first.GetHwnd());
     EXPECT_EQ(second.text, "typed on the second page");
@@ -278,12 +286,16 @@ TEST_F(PropertyPageTest, PageWindowIsForgottenWhenDestroyed) {
 
 TEST(Controls, ButtonAndEditWrappersReachTheirControls) {
     // Check state, enabling, showing, text and selection act on the real controls.
-    HWND parent = ::CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr,
-                                    nullptr, nullptr, nullptr);
+    // Unicode windows, as the sheet's controls are: an ANSI one would keep only what the
+    // system's code page holds.
+    HWND parent = ::CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200,
+                                    nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(parent, nullptr);
-    CButton check(::CreateWindowExA(0, "BUTTON", "x", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 0, 0,
-                                    50, 20, parent, nullptr, nullptr, nullptr));
-    CEdit edit(::CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 30, 100,
+    CButton check(::CreateWindowExW(0, L"BUTTON", L"x", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX,
+                                    0, 0, 50, 20, parent, nullptr, nullptr, nullptr));
+    // Without ES_AUTOVSCROLL an edit refuses lines beyond its height.
+    CEdit edit(::CreateWindowExW(0, L"EDIT", L"",
+                                 WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, 0, 30, 100,
                                  60, parent, nullptr, nullptr, nullptr));
     ::ShowWindow(parent, SW_SHOW);
 
@@ -305,6 +317,22 @@ TEST(Controls, ButtonAndEditWrappersReachTheirControls) {
     edit.Send(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     EXPECT_EQ(start, 0u);
     EXPECT_EQ(end, 3u);
+    // The control holds UTF-16: the wrapper's Shift-JIS went in through the W function.
+    wchar_t wide[32] = {};
+    ::GetWindowTextW(edit.GetHwnd(), wide, 32);
+    EXPECT_STREQ(wide, L"\u4E00\u884C\u76EE\r\n\u4E8C\u884C\u76EE\r\n\u4E09\u884C\u76EE");
+
+    edit.AppendKeepingView("\r\n表ソ");
+    EXPECT_EQ(edit.GetText(), "一行目\r\n二行目\r\n三行目\r\n表ソ");
+
+    // A text that Shift-JIS cannot hold (a Unicode window takes any) is not read: no "?" in
+    // place of what is missing.
+    for (const wchar_t* unholdable : {L"C:\\caf\u00E9", L"D:\\\uD55C\uAD6D\uC5B4"}) {
+        ASSERT_TRUE(::SetWindowTextW(edit.GetHwnd(), unholdable));
+        std::string text = "unchanged";
+        EXPECT_FALSE(edit.GetText(text));
+        EXPECT_EQ(text, "");
+    }
 
     ::DestroyWindow(parent);
     std::string text = "unchanged";

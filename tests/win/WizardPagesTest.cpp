@@ -8,6 +8,7 @@
 #include "app/CMainWizardWnd.h"
 #include "engine/InstallNotify.h"
 #include "fileops/OperationNotice.h"
+#include "fileops/WideText.h"
 #include "pages/CFinishPage.h"
 #include "pages/CInstallStatusPage.h"
 #include "pages/CInstalldirectoryPage.h"
@@ -186,17 +187,21 @@ TEST_F(WizardTest, OpensOnTheWelcomePageWithOnlyNextAndCancel) {
     EXPECT_EQ(WindowText(sheet), "インストーラ");
     // The templates' captions, read back as Shift-JIS: a wizard keeps each page's caption in
     // its hidden tab control. Four pages carry "インストーラ", the last none.
-    HWND tabs = reinterpret_cast<HWND>(::SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
-    ASSERT_EQ(::SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0), 5);
+    HWND tabs = reinterpret_cast<HWND>(::SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    ASSERT_EQ(::SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), 5);
     for (int index = 0; index < 5; ++index) {
-        char caption[64] = {};
-        TCITEMA item = {};
+        wchar_t caption[64] = {};
+        TCITEMW item = {};
         item.mask = TCIF_TEXT;
         item.pszText = caption;
-        item.cchTextMax = sizeof(caption);
-        ASSERT_TRUE(::SendMessageA(tabs, TCM_GETITEMA, index, reinterpret_cast<LPARAM>(&item)));
-        EXPECT_STREQ(caption, index < 4 ? "インストーラ" : "") << "page " << index;
+        item.cchTextMax = 64;
+        ASSERT_TRUE(::SendMessageW(tabs, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item)));
+        EXPECT_EQ(WideFromShiftJis(index < 4 ? "インストーラ" : ""), caption) << "page " << index;
     }
+    // Unicode windows, so that the templates' UTF-16 texts reach the controls whatever the
+    // system's code page.
+    EXPECT_TRUE(::IsWindowUnicode(sheet));
+    EXPECT_TRUE(::IsWindowUnicode(welcome.GetHwnd()));
     EXPECT_TRUE(IsUsable(Button(kNextButton)));
     EXPECT_TRUE(IsUsable(Button(IDCANCEL)));
     EXPECT_FALSE(IsUsable(Button(kBackButton)));
@@ -395,7 +400,7 @@ TEST_F(WizardTest, DirectoryNextHandsOnTheFolderExactlyAsTyped) {
     // Trailing backslash, surrounding spaces and Shift-JIS bytes all reach the settings.
     GoToDirectory();
     const char* typed = "  D:\\ソフト\\表計算\\ ";
-    ::SetWindowTextA(directory.GetItem(IDC_FOLDER), typed);
+    SetWindowShiftJis(directory.GetItem(IDC_FOLDER), typed);
     Press(PSBTN_NEXT);
     EXPECT_EQ(CurrentPage(sheet), finish.GetHwnd());
     EXPECT_STREQ(app.installSettings.destinationFolder, typed);
@@ -404,7 +409,7 @@ TEST_F(WizardTest, DirectoryNextHandsOnTheFolderExactlyAsTyped) {
 TEST_F(WizardTest, DirectoryNextWithEmptyFolderStaysSilently) {
     // An emptied edit keeps the user on the page without a message, and stores nothing.
     GoToDirectory();
-    ::SetWindowTextA(directory.GetItem(IDC_FOLDER), "");
+    SetWindowShiftJis(directory.GetItem(IDC_FOLDER), "");
     Press(PSBTN_NEXT);
     EXPECT_EQ(CurrentPage(sheet), directory.GetHwnd());
     EXPECT_STREQ(app.installSettings.destinationFolder, "");
@@ -457,14 +462,14 @@ TEST_P(DirectoryLimitTest, TheLongestFolderThatFitsIsAcceptedAndOneByteMoreRefus
     for (const char* tail : {"", "\\"}) {
         SCOPED_TRACE(tail);
         const std::string longest = FolderOfLength(c.limit, tail);
-        ::SetWindowTextA(directory.GetItem(IDC_FOLDER), longest.c_str());
+        SetWindowShiftJis(directory.GetItem(IDC_FOLDER), longest);
         Press(PSBTN_NEXT);
         EXPECT_EQ(CurrentPage(sheet), finish.GetHwnd());
         EXPECT_EQ(app.installSettings.destinationFolder, longest);
         Press(PSBTN_BACK);
     }
     const std::string tooLong = FolderOfLength(c.limit + 1);
-    ::SetWindowTextA(directory.GetItem(IDC_FOLDER), tooLong.c_str());
+    SetWindowShiftJis(directory.GetItem(IDC_FOLDER), tooLong);
     Press(PSBTN_NEXT);
     EXPECT_EQ(CurrentPage(sheet), directory.GetHwnd());
     EXPECT_EQ(app.installSettings.destinationFolder, FolderOfLength(c.limit, "\\"))
@@ -492,7 +497,7 @@ TEST_F(WizardTest, DirectoryNextRefusesADriveRoot) {
     GoToDirectory();
     for (const char* root : {"D:\\", "D:", "c:\\.", "C:\\\\"}) {
         SCOPED_TRACE(root);
-        ::SetWindowTextA(directory.GetItem(IDC_FOLDER), root);
+        SetWindowShiftJis(directory.GetItem(IDC_FOLDER), root);
         Press(PSBTN_NEXT);
         EXPECT_EQ(CurrentPage(sheet), directory.GetHwnd());
         EXPECT_STREQ(app.installSettings.destinationFolder, "");
@@ -502,27 +507,132 @@ TEST_F(WizardTest, DirectoryNextRefusesADriveRoot) {
     for (const ShownBox& box : shown)
         EXPECT_EQ(box.text, "ドライブのルートにはインストールできません。\r\n"
                             "フォルダを指定して下さい。");
-    ::SetWindowTextA(directory.GetItem(IDC_FOLDER), "D:\\Quendo");
+    SetWindowShiftJis(directory.GetItem(IDC_FOLDER), "D:\\Quendo");
     Press(PSBTN_NEXT);
     EXPECT_EQ(CurrentPage(sheet), finish.GetHwnd());
 }
 
+TEST_F(WizardTest, DirectoryNextRefusesAFolderThatShiftJisCannotHold) {
+    // Typed into the Unicode edit, a name with a character that code page 932 has no form for
+    // is refused with a message, never taken with "?" in its place; the user stays on the page.
+    GoToDirectory();
+    const wchar_t* unholdable[] = {L"C:\\caf\u00E9", L"D:\\\uD55C\uAD6D\uC5B4\\Quendo",
+                                   L"E:\\\u8868\\\u00E9t\u00E9"};
+    for (const wchar_t* folder : unholdable) {
+        ASSERT_TRUE(::SetWindowTextW(directory.GetItem(IDC_FOLDER), folder));
+        Press(PSBTN_NEXT);
+        EXPECT_EQ(CurrentPage(sheet), directory.GetHwnd());
+        EXPECT_STREQ(app.installSettings.destinationFolder, "");
+    }
+    const auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 3u);
+    for (const ShownBox& box : shown) {
+        EXPECT_EQ(box.caption, "win_tests");
+        EXPECT_EQ(box.text, "インストール先のディレクトリ名に使用できない文字が含まれています。\r\n"
+                            "別のディレクトリを指定して下さい。");
+        EXPECT_EQ(box.icon, ::LoadIconA(nullptr, MAKEINTRESOURCEA(32513))); // IDI_ERROR
+    }
+    // Japanese typed the same way goes on.
+    ASSERT_TRUE(::SetWindowTextW(directory.GetItem(IDC_FOLDER), L"E:\\\u8868\u30BD"));
+    Press(PSBTN_NEXT);
+    EXPECT_EQ(CurrentPage(sheet), finish.GetHwnd());
+    EXPECT_STREQ(app.installSettings.destinationFolder, "E:\\表ソ");
+}
+
+// Answers the shell's folder browser from another thread while it runs modally on the test's
+// thread, as a user would: with Cancel, or by selecting a folder and pressing OK. The browser is
+// found as this process's top-level dialog with a tree in it: its caption is the system's and
+// follows the user-interface language ("フォルダーの参照" on Japanese Windows).
+class BrowserAnswer {
+public:
+    // folder: the folder to choose; empty presses Cancel.
+    explicit BrowserAnswer(std::wstring folder) : folder_(std::move(folder)) {
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~BrowserAnswer() { Stop(); }
+
+    void Stop() {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    bool Answered() const { return answered_; }
+    // The browser's static texts, read when it was answered.
+    const std::string& Texts() const { return texts_; }
+
+private:
+    static HWND FindBrowser(HWND* tree) {
+        for (HWND window = ::FindWindowExW(nullptr, nullptr, L"#32770", nullptr);
+             window != nullptr; window = ::FindWindowExW(nullptr, window, L"#32770", nullptr)) {
+            DWORD processId = 0;
+            ::GetWindowThreadProcessId(window, &processId);
+            *tree = ::FindWindowExW(window, nullptr, WC_TREEVIEWW, nullptr);
+            if (processId == ::GetCurrentProcessId() && *tree != nullptr &&
+                ::IsWindowVisible(window))
+                return window;
+        }
+        return nullptr;
+    }
+
+    static BOOL CALLBACK CollectStatic(HWND child, LPARAM lParam) {
+        wchar_t className[16] = {};
+        ::GetClassNameW(child, className, 16);
+        if (::lstrcmpiW(className, L"Static") == 0)
+            *reinterpret_cast<std::string*>(lParam) += WindowText(child);
+        return TRUE;
+    }
+
+    // The selection is asked for until the tree shows it: the browser fills its tree after it
+    // has appeared, and on a busy machine that takes a while.
+    bool Selected(HWND browser, HWND tree) const {
+        ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE,
+                       reinterpret_cast<LPARAM>(folder_.c_str()));
+        wchar_t text[MAX_PATH] = {};
+        TVITEMW item = {};
+        item.mask = TVIF_TEXT;
+        item.hItem = TreeView_GetSelection(tree);
+        item.pszText = text;
+        item.cchTextMax = MAX_PATH;
+        return item.hItem != nullptr &&
+               ::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) &&
+               folder_.compare(folder_.rfind(L'\\') + 1, std::wstring::npos, text) == 0;
+    }
+
+    void Run() {
+        while (!stop_) {
+            HWND tree = nullptr;
+            HWND browser = FindBrowser(&tree);
+            if (browser != nullptr && (folder_.empty() || Selected(browser, tree))) {
+                ::EnumChildWindows(browser, CollectStatic, reinterpret_cast<LPARAM>(&texts_));
+                answered_ = true;
+                ::PostMessageW(browser, WM_COMMAND, folder_.empty() ? IDCANCEL : IDOK, 0);
+                return;
+            }
+            ::Sleep(50);
+        }
+    }
+
+    std::wstring folder_;
+    std::string texts_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> answered_{false};
+    std::thread thread_;
+};
+
 TEST_F(WizardTest, CancelledBrowserPutsTheFolderMemberBackIntoTheEdit) {
     // Text typed but not yet taken over is replaced by the folder member when the browser is
-    // closed without a choice.
+    // closed without a choice. The browser shows the page's "インストール先".
     GoToDirectory();
     const std::string proposed = directory.GetFolder();
-    ::SetWindowTextA(directory.GetItem(IDC_FOLDER), "E:\\Typed");
-    {
-        // The shell's folder browser, titled as on Japanese Windows.
-        MessageBoxWatcher browser("フォルダーの参照", IDCANCEL);
-        Click(directory, IDC_BROWSE);
-        auto shown = browser.Boxes();
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_NE(shown[0].text.find("インストール先"), std::string::npos) << shown[0].text;
-    }
+    SetWindowShiftJis(directory.GetItem(IDC_FOLDER), "E:\\Typed");
+    BrowserAnswer browser(L"");
+    Click(directory, IDC_BROWSE);
+    browser.Stop();
+    ASSERT_TRUE(browser.Answered());
+    EXPECT_NE(browser.Texts().find("インストール先"), std::string::npos) << browser.Texts();
     EXPECT_EQ(WindowText(directory.GetItem(IDC_FOLDER)), proposed);
     EXPECT_EQ(directory.GetFolder(), proposed);
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_F(WizardTest, AFolderChosenInTheBrowserReplacesTheEditsText) {
@@ -530,53 +640,42 @@ TEST_F(WizardTest, AFolderChosenInTheBrowserReplacesTheEditsText) {
     // edit's text, as its full path: typed text is replaced and "Quendo" is not appended.
     TempFolder chosen;
     GoToDirectory();
-    ::SetWindowTextA(directory.GetItem(IDC_FOLDER), "E:\\Typed");
-    std::atomic<bool> stop{false};
-    std::atomic<bool> accepted{false};
-    // The browser runs modally on this thread; another one selects the folder in it and
-    // presses OK, as a user would. The selection is asked for until the tree shows it: the
-    // browser fills its tree after it has appeared, and on a busy machine that takes a while.
-    const std::string leaf = chosen.Path().substr(chosen.Path().rfind('\\') + 1);
-    std::thread chooser([&] {
-        while (!stop) {
-            HWND browser = ::FindWindowA("#32770", "フォルダーの参照");
-            HWND tree = browser != nullptr
-                            ? ::FindWindowExA(browser, nullptr, WC_TREEVIEWA, nullptr)
-                            : nullptr;
-            if (tree != nullptr && ::IsWindowVisible(browser)) {
-                ::SendMessageA(browser, BFFM_SETSELECTIONA, TRUE,
-                               reinterpret_cast<LPARAM>(chosen.Path().c_str()));
-                char text[MAX_PATH] = {};
-                TVITEMA item = {};
-                item.mask = TVIF_TEXT;
-                item.hItem = TreeView_GetSelection(tree);
-                item.pszText = text;
-                item.cchTextMax = sizeof text;
-                if (item.hItem != nullptr && ::SendMessageA(tree, TVM_GETITEMA, 0,
-                                                            reinterpret_cast<LPARAM>(&item)) &&
-                    leaf == text) {
-                    ::SendMessageA(::GetDlgItem(browser, IDOK), BM_CLICK, 0, 0);
-                    accepted = true;
-                    return;
-                }
-            }
-            ::Sleep(50);
-        }
-    });
+    SetWindowShiftJis(directory.GetItem(IDC_FOLDER), "E:\\Typed");
+    BrowserAnswer browser(WideFromShiftJis(chosen.Path()));
     Click(directory, IDC_BROWSE);
-    stop = true;
-    chooser.join();
-    ASSERT_TRUE(accepted);
+    browser.Stop();
+    ASSERT_TRUE(browser.Answered());
     EXPECT_EQ(WindowText(directory.GetItem(IDC_FOLDER)), chosen.Path());
     EXPECT_EQ(directory.GetFolder(), chosen.Path());
     Press(PSBTN_NEXT);
     EXPECT_EQ(app.installSettings.destinationFolder, chosen.Path());
 }
 
+TEST_F(WizardTest, AFolderChosenInTheBrowserThatShiftJisCannotHoldIsRefused) {
+    // A Hangul folder name from the browser is refused with the message; the folder member and
+    // the edit keep the folder that was there.
+    TempFolder parent;
+    const std::wstring hangul = WideFromShiftJis(parent.Path()) + L"\\\uD55C\uAD6D\uC5B4";
+    ASSERT_TRUE(::CreateDirectoryW(hangul.c_str(), nullptr));
+    GoToDirectory();
+    const std::string proposed = directory.GetFolder();
+    BrowserAnswer browser(hangul);
+    Click(directory, IDC_BROWSE);
+    browser.Stop();
+    ::RemoveDirectoryW(hangul.c_str());
+    ASSERT_TRUE(browser.Answered());
+    EXPECT_EQ(directory.GetFolder(), proposed);
+    EXPECT_EQ(WindowText(directory.GetItem(IDC_FOLDER)), proposed);
+    const auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "インストール先のディレクトリ名に使用できない文字が含まれています。\r\n"
+                             "別のディレクトリを指定して下さい。");
+}
+
 TEST_F(WizardTest, DirectoryEntryIsKeptAcrossBackAndNext) {
     // Leaving the page by Back takes the typed folder in; coming back shows it again.
     GoToDirectory();
-    ::SetWindowTextA(directory.GetItem(IDC_FOLDER), "E:\\Tools\\Quendo");
+    SetWindowShiftJis(directory.GetItem(IDC_FOLDER), "E:\\Tools\\Quendo");
     Press(PSBTN_BACK);
     EXPECT_EQ(directory.GetFolder(), "E:\\Tools\\Quendo");
     Click(licence, IDC_AGREE);
