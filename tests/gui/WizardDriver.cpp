@@ -45,7 +45,9 @@
 // A button counts as offered when it is both visible and enabled: the wizard hides Next
 // where it shows Finish, and disables what a page does not offer.
 //
-// Texts are printed as UTF-8; text and text-sheet print line breaks as they are (CR LF
+// Texts are read and set through the W functions and kept in UTF-8 here, so the driver works
+// whatever the system's code page is; arguments are taken from GetCommandLineW. Texts are
+// printed as UTF-8; text and text-sheet print line breaks as they are (CR LF
 // becomes LF), dump and close-boxes print them as \r\n. Message boxes are recognised as
 // dialogs of the installer's process other than the sheet.
 #include <windows.h>
@@ -65,36 +67,42 @@
 
 namespace {
 
-std::string ToUtf8(const std::string& ansi) {
-    int wide = ::MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(wide), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &text[0], wide);
-    int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+std::string Utf8(const wchar_t* text, int length = -1) {
+    int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(bytes), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &utf8[0], bytes, nullptr, nullptr);
-    utf8.resize(utf8.empty() ? 0 : utf8.size() - 1);
+    ::WideCharToMultiByte(CP_UTF8, 0, text, length, &utf8[0], bytes, nullptr, nullptr);
+    if (length < 0)
+        utf8.resize(utf8.empty() ? 0 : utf8.size() - 1);
     return utf8;
+}
+
+std::wstring Wide(const std::string& utf8) {
+    int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &text[0], length);
+    text.resize(text.empty() ? 0 : text.size() - 1);
+    return text;
 }
 
 // Control texts of another process: WM_GETTEXT is marshalled, GetWindowText is not.
 std::string TextOf(HWND window) {
-    LRESULT length = ::SendMessageA(window, WM_GETTEXTLENGTH, 0, 0);
-    std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
+    LRESULT length = ::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    std::vector<wchar_t> buffer(static_cast<std::size_t>(length) + 1);
     LRESULT copied =
-        ::SendMessageA(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()));
-    return std::string(buffer.data(), static_cast<std::size_t>(copied));
+        ::SendMessageW(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()));
+    return Utf8(buffer.data(), static_cast<int>(copied));
 }
 
 std::string ClassOf(HWND window) {
-    char name[64] = {};
-    ::GetClassNameA(window, name, sizeof(name));
-    return name;
+    wchar_t name[64] = {};
+    ::GetClassNameW(window, name, 64);
+    return Utf8(name);
 }
 
 // A control's text on one line: line breaks as \r\n, cut after 120 characters.
-std::string Printable(const std::string& ansi) {
+std::string Printable(const std::string& utf8) {
     std::string text;
-    for (char c : ToUtf8(ansi)) {
+    for (char c : utf8) {
         if (c == '\r')
             text += "\\r";
         else if (c == '\n')
@@ -106,9 +114,9 @@ std::string Printable(const std::string& ansi) {
 }
 
 // Line breaks as the shell reads them: CR LF becomes LF.
-std::string Lines(const std::string& ansi) {
+std::string Lines(const std::string& utf8) {
     std::string text;
-    for (char c : ToUtf8(ansi)) {
+    for (char c : utf8) {
         if (c != '\r')
             text += c;
     }
@@ -312,11 +320,11 @@ int Run(const std::vector<std::string>& command) {
         return 0;
     }
     if (name == "launch") {
-        STARTUPINFOA startup = {};
+        STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process = {};
-        std::string line = argument(2, "");
-        if (!::CreateProcessA(argument(1, "").c_str(), &line[0], nullptr, nullptr, FALSE, 0,
+        std::wstring line = Wide(argument(2, ""));
+        if (!::CreateProcessW(Wide(argument(1, "")).c_str(), &line[0], nullptr, nullptr, FALSE, 0,
                               nullptr, nullptr, &startup, &process))
             return Fail("cannot start " + argument(1, ""));
         UniqueKernelHandle thread(process.hThread);
@@ -337,8 +345,10 @@ int Run(const std::vector<std::string>& command) {
     }
     if (name == "rename" || name == "overwrite") {
         const bool done = name == "rename"
-                              ? ::MoveFileExA(argument(1, "").c_str(), argument(2, "").c_str(), 0)
-                              : ::CopyFileA(argument(2, "").c_str(), argument(1, "").c_str(), FALSE);
+                              ? ::MoveFileExW(Wide(argument(1, "")).c_str(),
+                                              Wide(argument(2, "")).c_str(), 0)
+                              : ::CopyFileW(Wide(argument(2, "")).c_str(),
+                                            Wide(argument(1, "")).c_str(), FALSE);
         if (done)
             std::printf("%s\n", name == "rename" ? "renamed" : "overwritten");
         else
@@ -429,8 +439,8 @@ int Run(const std::vector<std::string>& command) {
         HWND control = ::GetDlgItem(CurrentPage(sheet), static_cast<int>(number(1, "0")));
         if (control == nullptr)
             return Fail("set-text: no control " + argument(1, ""));
-        std::string text = argument(2, "");
-        ::SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        std::wstring text = Wide(argument(2, ""));
+        ::SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
         return 0;
     }
     if (name == "scroll") {
@@ -488,17 +498,12 @@ int Run(const std::vector<std::string>& command) {
 int main() {
     // Lines end in LF alone, as the shell scripts that read them expect.
     _setmode(_fileno(stdout), _O_BINARY);
-    // The arguments in the ANSI code page, whatever the console's code page is.
+    // The arguments in UTF-8, whatever the console's and the system's code pages are.
     int argc = 0;
     LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
     std::vector<std::string> argv;
-    for (int index = 0; index < argc; ++index) {
-        int bytes = ::WideCharToMultiByte(CP_ACP, 0, wide[index], -1, nullptr, 0, nullptr, nullptr);
-        std::string argument(static_cast<std::size_t>(bytes), '\0');
-        ::WideCharToMultiByte(CP_ACP, 0, wide[index], -1, &argument[0], bytes, nullptr, nullptr);
-        argument.resize(argument.empty() ? 0 : argument.size() - 1);
-        argv.push_back(argument);
-    }
+    for (int index = 0; index < argc; ++index)
+        argv.push_back(Utf8(wide[index]));
     ::LocalFree(wide);
 
     std::vector<std::string> command;

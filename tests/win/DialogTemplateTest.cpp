@@ -1,6 +1,7 @@
 // The five wizard pages' dialog templates as the installer carries them: read from
 // QuendoSetup.exe through FindResource and compared with the layout the wizard is designed for
 // (size, style, font, caption, and each control's class, id, place, size and main styles).
+#include "fileops/WideText.h"
 #include "res/resource.h"
 #include "support/TempFolder.h"
 
@@ -135,18 +136,15 @@ private:
         }
         String();
     }
-    // A UTF-16 string, returned in the ANSI code page (Shift-JIS here).
+    // A UTF-16 string, returned in Shift-JIS ("<no Shift-JIS form>" when it has none).
     std::string String() {
         std::wstring text;
         for (WORD c = Word(); c != 0 && !failed_; c = Word())
             text += static_cast<wchar_t>(c);
-        if (text.empty())
-            return std::string();
-        char buffer[512] = {};
-        const int length = ::WideCharToMultiByte(CP_ACP, 0, text.c_str(),
-                                                 static_cast<int>(text.size()), buffer,
-                                                 sizeof buffer, nullptr, nullptr);
-        return std::string(buffer, length > 0 ? length : 0);
+        std::string converted;
+        if (!ShiftJisFromWide(text, converted))
+            return "<no Shift-JIS form>";
+        return converted;
     }
 
     const unsigned char* data_;
