@@ -66,8 +66,12 @@ void CInstallStatusPage::StartInstallation() {
 
     std::string source;
     {
+        // A command line whose program part Shift-JIS cannot hold (an installer started from a
+        // folder named in another script, on a non-Japanese system) gives no path at all: the
+        // running file's own path, in its short form where needed, stands in for it.
         CModulePath modulePath;
-        if (!BuildSourcePath(modulePath.GetFolder(), modulePath.GetFileName(), source)) {
+        if (modulePath.GetFolder() != nullptr &&
+            !BuildSourcePath(modulePath.GetFolder(), modulePath.GetFileName(), source)) {
             Post(kStartFailedMessage, kBadSourcePath);
             return;
         }
@@ -75,7 +79,11 @@ void CInstallStatusPage::StartInstallation() {
     // The command line is the starter's to choose: when its path names another file than the
     // one running, the payload comes from the running one.
     const CRunningImage& image = CInstallerApp::RunningImage();
-    if (image.IsOpen() && !image.IsSameFile(source.c_str())) {
+    if (source.empty() && !image.IsOpen()) {
+        Post(kStartFailedMessage, kBadSourcePath);
+        return;
+    }
+    if (image.IsOpen() && (source.empty() || !image.IsSameFile(source.c_str()))) {
         if (image.GetPath().empty() || image.GetPath().size() >= MAX_PATH) {
             Post(kStartFailedMessage, kBadSourcePath);
             return;

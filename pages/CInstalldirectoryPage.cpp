@@ -150,6 +150,9 @@ std::size_t CInstalldirectoryPage::FolderLimit() const {
         if (!CInstallStatusPage::BuildSourcePath(modulePath.GetFolder(), modulePath.GetFileName(),
                                                  installer))
             installer.clear();
+        // The same stand-in as the status page's when the command line gives no path.
+        if (installer.empty())
+            installer = CInstallerApp::RunningImage().GetPath();
     }
     // Without a readable table only the record is known to need room; the split itself still
     // refuses a path that does not fit, and the run is then undone.

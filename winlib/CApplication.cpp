@@ -8,8 +8,9 @@
 namespace {
 CApplication* currentApplication = nullptr;
 
-// The program's file name in Shift-JIS, or "" when it has no Shift-JIS form (the title is then
-// empty, and message boxes show the system's default caption).
+// The program's file name, without its folder, in Shift-JIS; "" when the name has no Shift-JIS
+// form. Only the name makes the title, so a folder that Shift-JIS cannot hold (the installer
+// started from a download folder named in another script) does not take the title away.
 std::string ModuleFileName() {
     // GetModuleFileNameW truncates silently when the buffer is short: the result then fills
     // the buffer exactly, and a bigger buffer is tried.
@@ -23,8 +24,11 @@ std::string ModuleFileName() {
             break;
         buffer.resize(buffer.size() * 2);
     }
+    DWORD start = length;
+    while (start > 0 && buffer[start - 1] != L'\\')
+        --start;
     std::string name;
-    ShiftJisFromWide(buffer.data(), length, name);
+    ShiftJisFromWide(buffer.data() + start, length - start, name);
     return name;
 }
 } // namespace

@@ -14,7 +14,8 @@ target_link_libraries(StatusLogBenchmark PRIVATE quendo_win)
 # cases run one at a time and alone. They need QuendoDemoSetup.exe, which Builder.DemoInstaller
 # makes.
 if(BUILD_TESTING)
-    foreach(case pages install-plain install-startup install-all-users install-signed swap
+    foreach(case pages install-plain install-startup install-all-users install-from-hangul-folder
+            install-signed swap
             cdrom no-payload second-instance cancel uninstall-plain uninstall-startup
             uninstall-all-users uninstall-user-files reinstall uninstall-refused)
         add_test(NAME Gui.${case}

@@ -6,6 +6,8 @@
 #   tests/gui/take-screenshots.sh <win64 build folder> [output folder]
 # QUENDO_INSTALLER names another installer to run, QUENDO_PREFIX another prefix to run it in
 # (scripts/demo.sh installs its distribution installer this way and then reads the prefix).
+# QUENDO_WELCOME_ONLY=<name> takes only the welcome page, as <name>.png, and cancels: with
+# QUENDO_WINE_LOCALE=C.UTF-8 that is the welcome page under code page 1252 (1-welcome-cp1252).
 #
 # Runs in a throwaway prefix of its own (cmake/wine-user-prefix.sh) with a virtual desktop, so
 # that the window gets a frame and caption without a window manager, and the driver sees the
@@ -39,6 +41,13 @@ shot() {
 "$wine" "$installer" &
 installer_pid=$!
 drive wait-sheet 20000
+if [ -n "${QUENDO_WELCOME_ONLY:-}" ]; then
+    shot "$QUENDO_WELCOME_ONLY"
+    drive press cancel
+    drive wait-gone 10000
+    wait "$installer_pid" || true
+    exit 0
+fi
 shot 1-welcome
 drive press next
 shot 2-licence

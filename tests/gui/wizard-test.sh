@@ -12,6 +12,9 @@
 #   install-plain      install with neither check box: two shortcuts in the user's menu
 #   install-startup    with the start-up box: a third shortcut in the user's StartUp folder
 #   install-all-users  with both boxes: all three in the all-users folders
+#   install-from-hangul-folder
+#                      started from a folder whose name Shift-JIS cannot hold: installs as
+#                      install-plain
 #   install-signed     the demo installer signed (scripts/sign.sh, a certificate made here)
 #                      installs every file byte for byte
 #   swap               with the wizard open, the running installer can be neither renamed
@@ -320,6 +323,14 @@ case_install-signed() {
     [ "$signed_size" -gt "$unsigned_size" ] || fail "signing added no certificate table"
     install_from=$signing/QuendoDemoSetup.exe install_case 0 0 "$user_programs" ""
     rm -rf "$signing"
+}
+# Started from a folder whose name Shift-JIS cannot hold (Hangul), the installer finds no path
+# of its own in the command line and installs from its running file, as from anywhere else.
+case_install-from-hangul-folder() {
+    local folder=$drive_c/users/$user/Downloads/한국어
+    mkdir -p "$folder"
+    cp "$build/QuendoDemoSetup.exe" "$folder/"
+    install_from=$folder/QuendoDemoSetup.exe install_case 0 0 "$user_programs" ""
 }
 # The Windows form of a Linux path, on drive Z:.
 windows_path() {
