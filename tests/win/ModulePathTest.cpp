@@ -2,6 +2,9 @@
 // part of the command line, with the current directory for a program named without a folder.
 #include "app/CModulePath.h"
 
+#include "fileops/WideText.h"
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -104,6 +107,64 @@ TEST(ModulePath, RealCommandLineNamesTheTestProgram) {
     ASSERT_NE(module.GetFileName(), nullptr);
     EXPECT_STRCASEEQ(module.GetFileName(), "win_tests.exe");
     EXPECT_STRNE(module.GetFolder(), "");
+}
+
+TEST(ModulePath, WideCommandLineNeedsAShiftJisFormOnlyInItsProgramPart) {
+    // The program part of a UTF-16 command line is parsed as the Shift-JIS one; an argument that
+    // Shift-JIS cannot hold does not matter, a program part that it cannot hold makes the
+    // object invalid (never a path with "?" in it).
+    g_currentDirectory = "D:\\Work";
+    struct Case {
+        const wchar_t* commandLine;
+        const char* folder; // null: invalid
+        const char* fileName;
+    } cases[] = {
+        {L"\"C:\\\u30BD\u30D5\u30C8\\setup.exe\" /name=\uD55C\uAD6D\uC5B4", "C:\\ソフト",
+         "setup.exe"},
+        {L"C:\\\u8868\\setup.exe caf\u00E9", "C:\\表", "setup.exe"},
+        {L"\"C:\\Setup Files\\setup.exe -\u00E9", nullptr, nullptr},
+        {L"\"C:\\Setup Files\\setup.exe -x", "C:\\Setup Files", "setup.exe -x"},
+        {L"\u8868.exe \uD55C", "D:\\Work", "表.exe"},
+        {L"C:\\\uD55C\uAD6D\uC5B4\\setup.exe", nullptr, nullptr},
+        {L"\"C:\\caf\u00E9 files\\setup.exe\" /S", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        CModulePath module(c.commandLine, FakeCurrentDirectory);
+        if (c.folder == nullptr) {
+            EXPECT_EQ(module.GetFolder(), nullptr) << module.GetFolder();
+            EXPECT_EQ(module.GetFileName(), nullptr);
+            continue;
+        }
+        ASSERT_NE(module.GetFolder(), nullptr) << c.folder;
+        EXPECT_STREQ(module.GetFolder(), c.folder);
+        EXPECT_STREQ(module.GetFileName(), c.fileName);
+    }
+}
+
+TEST(ModulePath, CurrentDirectoryIsReadInShiftJis) {
+    // A program named without a folder takes the current directory, read through
+    // GetCurrentDirectoryW: a Japanese one in Shift-JIS, one that Shift-JIS cannot hold not at
+    // all.
+    wchar_t saved[MAX_PATH] = {};
+    ASSERT_GT(::GetCurrentDirectoryW(MAX_PATH, saved), 0u);
+    TempFolder folder;
+    const std::string japanese = folder / "表ソ";
+    const std::wstring hangul = WideFromShiftJis(folder.Path()) + L"\\\uD55C\uAD6D\uC5B4";
+    ASSERT_TRUE(::CreateDirectoryW(WideFromShiftJis(japanese).c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(hangul.c_str(), nullptr));
+
+    ASSERT_TRUE(::SetCurrentDirectoryW(WideFromShiftJis(japanese).c_str()));
+    CModulePath inJapanese(L"setup.exe", CModulePath::CurrentDirectory);
+    ASSERT_TRUE(::SetCurrentDirectoryW(hangul.c_str()));
+    CModulePath inHangul(L"setup.exe", CModulePath::CurrentDirectory);
+    ::SetCurrentDirectoryW(saved);
+    ::RemoveDirectoryW(hangul.c_str());
+    ::RemoveDirectoryW(WideFromShiftJis(japanese).c_str());
+
+    ASSERT_NE(inJapanese.GetFolder(), nullptr);
+    EXPECT_STRCASEEQ(inJapanese.GetFolder(), japanese.c_str());
+    EXPECT_STREQ(inJapanese.GetFileName(), "setup.exe");
+    EXPECT_EQ(inHangul.GetFolder(), nullptr);
 }
 
 } // namespace
