@@ -55,8 +55,8 @@ public:
     TemporaryFolderOverride& operator=(const TemporaryFolderOverride&) = delete;
 
 private:
-    std::string oldTmp_;
-    std::string oldTemp_;
+    std::wstring oldTmp_;
+    std::wstring oldTemp_;
     bool hadTmp_ = false;
     bool hadTemp_ = false;
 };

@@ -1,6 +1,8 @@
 // Purgo's logic under Wine, on installations that the real install engine made: what it
 // removes, what it keeps, and the records and lists it refuses without removing anything.
 #include "uninstaller/CUninstaller.h"
+#include "fileops/PlatformPaths.h"
+#include "fileops/WideText.h"
 
 #include "InstallEngineTestKit.h"
 #include "engine/CUninstallEntry.h"
@@ -36,9 +38,8 @@ protected:
 };
 
 std::string ProgramFolder() {
-    char path[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path);
+    std::string folder;
+    ModuleFilePath(nullptr, folder);
     return folder.substr(0, folder.rfind('\\'));
 }
 
@@ -189,8 +190,8 @@ std::string RecordText(const std::vector<std::string>& items) {
     return record;
 }
 std::string Windows() {
-    char path[MAX_PATH] = {};
-    ::GetWindowsDirectoryA(path, MAX_PATH);
+    std::string path;
+    WindowsFolderPath(path);
     return path;
 }
 
@@ -214,7 +215,7 @@ TEST_P(BadRecordTest, NothingIsRemovedAndTheMessageSaysWhy) {
 const BadRecord kBadRecords[] = {
     {"RecordMissing", "UinstInf.ini が見つからないか、壊れています",
      [](UninstallerTest&, const std::string& d, const std::string&) {
-         ::DeleteFileA((d + "\\UinstInf.ini").c_str());
+         DeleteFileAt((d + "\\UinstInf.ini"));
          return std::vector<std::string>();
      }},
     {"RecordCutOff", "UinstInf.ini が見つからないか、壊れています",
@@ -225,7 +226,7 @@ const BadRecord kBadRecords[] = {
      }},
     {"ListMissing", "UinstLst.txt が見つからないか、壊れています",
      [](UninstallerTest&, const std::string& d, const std::string&) {
-         ::DeleteFileA((d + "\\UinstLst.txt").c_str());
+         DeleteFileAt((d + "\\UinstLst.txt"));
          return std::vector<std::string>();
      }},
     {"ListCutOff", "UinstLst.txt が見つからないか、壊れています",
@@ -289,25 +290,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadRecordTest, ::testing::ValuesIn(kBadRecords),
 TEST_F(UninstallerTest, TheEntryNamesPurgoAndTheInstallation) {
     Install();
     HKEY raw = nullptr;
-    ASSERT_EQ(::RegOpenKeyExA(HKEY_CURRENT_USER, CUninstallEntry::KeyPath(entryName).c_str(), 0,
+    ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER,
+                              WideFromShiftJis(CUninstallEntry::KeyPath(entryName)).c_str(), 0,
                               KEY_READ, &raw),
               ERROR_SUCCESS);
     UniqueRegistryKey key(raw);
+    // Read as UTF-16, as Apps & features reads them, and compared in Shift-JIS.
     auto text = [&](const char* name) {
-        char value[1024] = {};
+        wchar_t value[1024] = {};
         DWORD size = sizeof value;
         DWORD type = 0;
-        EXPECT_EQ(::RegQueryValueExA(key.Get(), name, nullptr, &type,
+        EXPECT_EQ(::RegQueryValueExW(key.Get(), WideFromShiftJis(name).c_str(), nullptr, &type,
                                      reinterpret_cast<BYTE*>(value), &size),
                   ERROR_SUCCESS)
             << name;
         EXPECT_EQ(type, static_cast<DWORD>(REG_SZ)) << name;
-        return std::string(value);
+        std::string converted;
+        EXPECT_TRUE(ShiftJisFromWide(value, converted)) << name;
+        return converted;
     };
     auto number = [&](const char* name) {
         DWORD value = 0;
         DWORD size = sizeof value;
-        EXPECT_EQ(::RegQueryValueExA(key.Get(), name, nullptr, nullptr,
+        EXPECT_EQ(::RegQueryValueExW(key.Get(), WideFromShiftJis(name).c_str(), nullptr, nullptr,
                                      reinterpret_cast<BYTE*>(&value), &size),
                   ERROR_SUCCESS)
             << name;
@@ -336,8 +341,8 @@ TEST_F(UninstallerTest, TheEntryNamesPurgoAndTheInstallation) {
 TEST_F(UninstallerTest, ARollbackRemovesTheEntryItMade) {
     // A folder of the list's name keeps the list from being written, the run's last step: the
     // run is rolled back, the entry it had registered included.
-    ASSERT_TRUE(::CreateDirectoryA(destination.c_str(), nullptr));
-    ASSERT_TRUE(::CreateDirectoryA((destination + "\\UinstLst.txt").c_str(), nullptr));
+    ASSERT_TRUE(CreateFolderAt(destination));
+    ASSERT_TRUE(CreateFolderAt((destination + "\\UinstLst.txt")));
     CInstallEngine engine;
     Configure(engine, WriteInstaller());
     AddProgramShortcuts(engine);
