@@ -8,6 +8,8 @@
 
 #include <objidl.h>
 #include <shlobj.h>
+// After the shell header, which declares LPITEMIDLIST for it.
+#include "winlib/UniqueHandle.h"
 
 #include <algorithm>
 #include <atomic>
@@ -133,8 +135,16 @@ std::string ReadLinkTarget(const std::string& linkPath) {
         return unreadable;
     if (FAILED(persist->Load(WideFromShiftJis(linkPath).c_str(), STGM_READ)))
         return unreadable;
+    // The target as its item id list names it, the form the shell resolves. Not GetPath: Wine
+    // keeps the path of the link's location block in the ANSI code page only (checked under
+    // C.UTF-8: a target in a folder "ソフト表" reads back as "????" there, while the id list
+    // gives the right name), so GetPath would test Wine rather than the link.
+    PIDLIST_ABSOLUTE rawList = nullptr;
+    if (FAILED(link->GetIDList(&rawList)) || rawList == nullptr)
+        return unreadable;
+    UniqueItemIdList list(rawList);
     wchar_t target[MAX_PATH] = {};
-    if (FAILED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH)))
+    if (!::SHGetPathFromIDListW(list.Get(), target))
         return unreadable;
     std::string text;
     if (!ShiftJisFromWide(target, text))

@@ -42,7 +42,13 @@ bool PrintLink(const wchar_t* linkPath) {
     wchar_t target[MAX_PATH] = {};
     wchar_t arguments[MAX_PATH] = {};
     wchar_t folder[MAX_PATH] = {};
-    if (FAILED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH)))
+    // The item id list first, as the shell resolves a link: Wine keeps the path of the link's
+    // location block in the ANSI code page only, so under another code page than the one the
+    // link was made in, GetPath gives "?" for the characters that page lacks.
+    PIDLIST_ABSOLUTE rawList = nullptr;
+    UniqueItemIdList list(SUCCEEDED(link->GetIDList(&rawList)) ? rawList : nullptr);
+    if ((!list || !::SHGetPathFromIDListW(list.Get(), target)) &&
+        FAILED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH)))
         return false;
     link->GetArguments(arguments, MAX_PATH);
     link->GetWorkingDirectory(folder, MAX_PATH);
