@@ -1,5 +1,6 @@
 #include "engine/CUninstallEntry.h"
 
+#include "fileops/TextHelpers.h"
 #include "fileops/WideText.h"
 
 // UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
@@ -44,7 +45,8 @@ bool CUninstallEntry::Register(const std::string& rootName, const std::string& n
                                const Values& values, bool& createdNew) {
     createdNew = false;
     HKEY root = RootKey(rootName);
-    if (root == nullptr || name.empty() || name.find('\\') != std::string::npos)
+    // A name with a double-byte character whose trail byte is 0x5C (表) is one key, not two.
+    if (root == nullptr || name.empty() || MbsFindChar(name, '\\') != std::string::npos)
         return false;
     HKEY raw = nullptr;
     DWORD disposition = 0;
@@ -66,7 +68,7 @@ bool CUninstallEntry::Register(const std::string& rootName, const std::string& n
 
 bool CUninstallEntry::Remove(const std::string& rootName, const std::string& name) {
     HKEY root = RootKey(rootName);
-    if (root == nullptr || name.empty() || name.find('\\') != std::string::npos)
+    if (root == nullptr || name.empty() || MbsFindChar(name, '\\') != std::string::npos)
         return false;
     // The entry has values only, no subkeys, so RegDeleteKeyW removes it whole.
     const LONG result = ::RegDeleteKeyW(root, WideKeyPath(name).c_str());

@@ -93,6 +93,39 @@ TEST_F(UninstallerTest, RemovesWhatTheInstallationMadeAndLeavesItsOwnFileForLast
     EXPECT_TRUE(uninstaller.KeptFolders().empty());
 }
 
+TEST_F(UninstallerTest, JapaneseNamesAreFoundAndRemovedUnderTheirUnicodeNames) {
+    // An installation whose folder, group and Apps & features entry have Japanese names (with
+    // 0x5C trail bytes: ソ 83 5C, 表 95 5C, 能 94 5C, 予 97 5C) is registered under the UTF-16
+    // form of its entry name, with that name as its display name, and removed whole, whatever
+    // the ANSI code page.
+    destination = folder / "ソフト表\\能力";
+    group += "予定";
+    cleanup.AddTree(GroupFolder());
+    CUninstallEntry::Remove("HKCU", entryName);
+    entryName += "表示";
+    Install();
+    const std::wstring key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" +
+                             WideFromShiftJis(entryName);
+    HKEY raw = nullptr;
+    ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &raw), ERROR_SUCCESS);
+    UniqueRegistryKey opened(raw);
+    wchar_t name[256] = {};
+    DWORD size = sizeof name;
+    ASSERT_EQ(::RegQueryValueExW(opened.Get(), L"DisplayName", nullptr, nullptr,
+                                 reinterpret_cast<BYTE*>(name), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::wstring(name), WideFromShiftJis(entryName));
+
+    CFileOperator op;
+    CUninstaller uninstaller = Uninstaller(op);
+    ASSERT_TRUE(uninstaller.Load()) << uninstaller.Message();
+    EXPECT_EQ(uninstaller.Remove(), CUninstaller::kRemoved) << uninstaller.Message();
+    EXPECT_EQ(TreeOf(destination), Lines({"Purgo.exe"}));
+    EXPECT_FALSE(FolderExists(GroupFolder()));
+    EXPECT_FALSE(CUninstallEntry::Exists("HKCU", entryName));
+    EXPECT_EQ(uninstaller.FolderToRemove(), destination);
+}
+
 TEST_F(UninstallerTest, UserFilesStayWithTheirFolders) {
     // A file the user added to the installation folder and one added to the program group stay,
     // and so do the folders holding them; the closing message names both folders.
