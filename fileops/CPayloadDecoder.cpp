@@ -164,8 +164,8 @@ bool CPayloadDecoder::Decode(const char* sourcePath, const char* outputPath) {
         errorCode_ = kErrorOpenSource;
         return false;
     }
-    UniqueFile output(CreateFileAt(outputPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL));
+    UniqueFile output(
+        CreateFileAt(outputPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
     if (!output) {
         errorCode_ = kErrorCreateOutput;
         return false;

@@ -90,8 +90,8 @@ bool WriteProfile(const std::string& path, const std::string& bytes) {
     if (!file)
         return false;
     DWORD written = 0;
-    return bytes.empty() || (::WriteFile(file.Get(), bytes.data(),
-                                         static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+    return bytes.empty() || (::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()),
+                                         &written, nullptr) &&
                              written == bytes.size());
 }
 

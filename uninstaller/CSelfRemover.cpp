@@ -49,8 +49,8 @@ bool CSelfRemover::Start(const std::string& ownPath, const std::string& file,
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     // Opened before the writer closes, so the file is never without an owner that deletes it.
     UniqueFile keeper(CreateFileAt(copyPath, DELETE | GENERIC_READ,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   &inherit, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE));
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                                   OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE));
     if (!keeper) {
         writer.Reset();
         DeleteFileAt(copyPath);
@@ -84,8 +84,8 @@ bool CSelfRemover::Start(const std::string& ownPath, const std::string& file,
     const std::wstring wideSystemFolder = WideFromShiftJis(systemFolder);
     if (!::CreateProcessW(WideFromShiftJis(copyPath).c_str(), &mutableLine[0], nullptr, nullptr,
                           TRUE, CREATE_NO_WINDOW, nullptr,
-                          wideSystemFolder.empty() ? nullptr : wideSystemFolder.c_str(),
-                          &startup, &process))
+                          wideSystemFolder.empty() ? nullptr : wideSystemFolder.c_str(), &startup,
+                          &process))
         return false;
     UniqueKernelHandle thread(process.hThread);
     UniqueKernelHandle child(process.hProcess);

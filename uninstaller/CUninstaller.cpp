@@ -135,8 +135,7 @@ bool CUninstaller::IsPlainPath(const std::string& path) const {
     if (path.size() < 4 || path.size() >= MAX_PATH || path[1] != ':' || path[2] != '\\')
         return false;
     std::string full;
-    return FullPathOf(path, full) && full == path &&
-           MbsFindLastChar(path, '\\') != path.size() - 1;
+    return FullPathOf(path, full) && full == path && MbsFindLastChar(path, '\\') != path.size() - 1;
 }
 
 bool CUninstaller::IsProtected(const std::string& path) const {

@@ -1,7 +1,6 @@
 // CFileOperator::Divide splitting archives built with WriteArchive into a real folder under Wine.
 #include "fileops/CFileOperator.h"
 #include "fileops/PlatformPaths.h"
-#include "fileops/WideText.h"
 
 #include "fileops/ArchiveFormat.h"
 #include "support/NoteRecorder.h"

@@ -2,7 +2,6 @@
 // install engine relies on it to undo a run inside folders that were there before.
 #include "fileops/CFileOperator.h"
 #include "fileops/PlatformPaths.h"
-#include "fileops/WideText.h"
 
 #include "fileops/ArchiveFormat.h"
 #include "support/TempFolder.h"
@@ -44,7 +43,7 @@ TEST_F(FileOperatorJournalTest, DivideEntersTheFoldersItMadeAndEveryFileItOpened
     // archive too, since it now exists.
     const std::string d = folder / "inst";
     ASSERT_TRUE(CreateFolderAt(d));
-    ASSERT_TRUE(CreateFolderAt((d + "\\old")));
+    ASSERT_TRUE(CreateFolderAt(d + "\\old"));
     ASSERT_TRUE(op.SetDestination(d.c_str()));
     const std::vector<ArchiveEntry> entries = {{"old\\a.txt", Bytes("a")},
                                                {"new\\deep\\b.txt", Bytes("b")},

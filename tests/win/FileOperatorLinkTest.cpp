@@ -43,7 +43,8 @@ protected:
         ASSERT_TRUE(op.SetNotifyWindow(recorder.Window(), WM_INSTALL_NOTIFY, 1));
     }
     void MakeFile(const std::string& path, const std::string& content) {
-        ::SHCreateDirectoryExW(nullptr, WideFromShiftJis(path.substr(0, path.rfind('\\'))).c_str(), nullptr);
+        ::SHCreateDirectoryExW(nullptr, WideFromShiftJis(path.substr(0, path.rfind('\\'))).c_str(),
+                               nullptr);
         ASSERT_TRUE(WriteWholeFile(path, content)) << path;
     }
     std::string Content(const std::string& path) const {

@@ -358,7 +358,7 @@ TEST_F(FileOperatorTest, CollectFilesListsFoldersBeforeTheirContents) {
     for (const std::string& name : files)
         MakeFile(folder / name);
     MakeFolder(folder / "s\\empty");
-    ASSERT_TRUE(SetPathAttributes((folder / "v\\e.txt"), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(SetPathAttributes(folder / "v\\e.txt", FILE_ATTRIBUTE_HIDDEN));
 
     ASSERT_TRUE(op.CollectFiles(folder.Path().c_str(), true));
     const Lines& list = op.GetFileList();

@@ -53,8 +53,8 @@ protected:
     // something else there.
     void MakeEarlierInstallation(bool withQuendoLink = true) {
         ASSERT_TRUE(CreateFolderAt(destination));
-        ASSERT_TRUE(::SHCreateDirectoryExW(nullptr, WideFromShiftJis(GroupFolder()).c_str(), nullptr) ==
-                    ERROR_SUCCESS);
+        ASSERT_TRUE(::SHCreateDirectoryExW(nullptr, WideFromShiftJis(GroupFolder()).c_str(),
+                                           nullptr) == ERROR_SUCCESS);
         for (const ArchiveEntry& entry : QuendoArchive())
             WriteFile("Quendo\\" + entry.name, "older " + entry.name);
         WriteFile("Quendo\\UinstInf.ini", RecordOf({destination, GroupFolder(), GroupFolder()}));

@@ -47,7 +47,9 @@ protected:
         return files;
     }
     void MakeFolder(const std::string& path) {
-        ASSERT_EQ(::SHCreateDirectoryExW(nullptr, WideFromShiftJis(path).c_str(), nullptr), ERROR_SUCCESS) << path;
+        ASSERT_EQ(::SHCreateDirectoryExW(nullptr, WideFromShiftJis(path).c_str(), nullptr),
+                  ERROR_SUCCESS)
+            << path;
     }
 };
 
@@ -226,7 +228,7 @@ TEST_P(RemovalFailureTest, ReplacesTheCodeOfTheFailedStep) {
     std::function<void()> sabotage;
     if (name == "ReadOnlyFileInside")
         sabotage = [&] {
-            SetPathAttributes((destination + "\\Help.txt"), FILE_ATTRIBUTE_READONLY);
+            SetPathAttributes(destination + "\\Help.txt", FILE_ATTRIBUTE_READONLY);
         };
     if (name == "OpenFileInside")
         sabotage = [&] {

@@ -294,7 +294,7 @@ TEST_F(InstallRunTest, ADestinationOnACdRomIsRefused) {
     // copy itself. Nothing is made and the temporary file is gone.
     ASSERT_EQ(::GetDriveTypeA("R:\\"), static_cast<UINT>(DRIVE_CDROM));
     const std::string archive = WriteFile("payload.mca", ArchiveBytes(QuendoArchive()));
-    ASSERT_TRUE(CreateFolderAt((folder / "tree")));
+    ASSERT_TRUE(CreateFolderAt(folder / "tree"));
     const struct {
         std::string source;
         int type;
@@ -397,7 +397,7 @@ TEST_F(InstallRunTest, TypeThreeSplitsTheSourceArchiveItself) {
 TEST_F(InstallRunTest, TypeTwoCopiesAFileToThePathItRecords) {
     // A file source becomes destination\name, the missing destination made first; the record
     // names exactly that file. A trailing backslash on the destination changes nothing.
-    ASSERT_TRUE(CreateFolderAt((folder / "src")));
+    ASSERT_TRUE(CreateFolderAt(folder / "src"));
     const std::string source = WriteFile("src\\表示.bin", std::string(5000, 'b'));
     CInstallEngine engine;
     Configure(engine, source, 2);
@@ -414,8 +414,10 @@ TEST_F(InstallRunTest, TypeTwoCopiesAFolderIntoTheFolderItRecords) {
     // A folder source's files go below destination\name, which the record names; a source
     // given with a trailing backslash and a source without files give the same folder.
     const std::string source = folder / "src\\Tree";
-    ASSERT_EQ(::SHCreateDirectoryExW(nullptr, WideFromShiftJis((source + "\\sub")).c_str(), nullptr), ERROR_SUCCESS);
-    ASSERT_TRUE(CreateFolderAt((folder / "src\\Empty")));
+    ASSERT_EQ(
+        ::SHCreateDirectoryExW(nullptr, WideFromShiftJis(source + "\\sub").c_str(), nullptr),
+        ERROR_SUCCESS);
+    ASSERT_TRUE(CreateFolderAt(folder / "src\\Empty"));
     WriteFile("src\\Tree\\a.txt", "a");
     WriteFile("src\\Tree\\sub\\b.txt", "bb");
 

@@ -2,7 +2,6 @@
 // removal with the file made in it, and the run that fails when it cannot be made.
 #include "fileops/CPrivateTempFolder.h"
 #include "fileops/PlatformPaths.h"
-#include "fileops/WideText.h"
 
 #include "InstallEngineTestKit.h"
 // UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.

@@ -117,7 +117,7 @@ TEST_F(RunJournalTest, DiscardDeletesTheSetAsideFilesEvenReadOnlyOnes) {
 TEST_F(RunJournalTest, NothingToMoveIsNoFailure) {
     // No file, a folder, or a file this run wrote itself (a name the archive holds twice) is
     // left where it is: a restore must never bring the run's own file back.
-    ASSERT_TRUE(CreateFolderAt((folder / "sub")));
+    ASSERT_TRUE(CreateFolderAt(folder / "sub"));
     ASSERT_TRUE(WriteWholeFile(folder / "mine.txt", "run's own"));
     journal.AddWrittenFile(folder / "MINE.txt");
     EXPECT_TRUE(journal.SetAside(folder / "absent.txt"));

@@ -104,8 +104,8 @@ TEST_F(UninstallerTest, JapaneseNamesAreFoundAndRemovedUnderTheirUnicodeNames) {
     CUninstallEntry::Remove("HKCU", entryName);
     entryName += "表示";
     Install();
-    const std::wstring key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" +
-                             WideFromShiftJis(entryName);
+    const std::wstring key =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + WideFromShiftJis(entryName);
     HKEY raw = nullptr;
     ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &raw), ERROR_SUCCESS);
     UniqueRegistryKey opened(raw);
@@ -248,7 +248,7 @@ TEST_P(BadRecordTest, NothingIsRemovedAndTheMessageSaysWhy) {
 const BadRecord kBadRecords[] = {
     {"RecordMissing", "UinstInf.ini が見つからないか、壊れています",
      [](UninstallerTest&, const std::string& d, const std::string&) {
-         DeleteFileAt((d + "\\UinstInf.ini"));
+         DeleteFileAt(d + "\\UinstInf.ini");
          return std::vector<std::string>();
      }},
     {"RecordCutOff", "UinstInf.ini が見つからないか、壊れています",
@@ -259,7 +259,7 @@ const BadRecord kBadRecords[] = {
      }},
     {"ListMissing", "UinstLst.txt が見つからないか、壊れています",
      [](UninstallerTest&, const std::string& d, const std::string&) {
-         DeleteFileAt((d + "\\UinstLst.txt"));
+         DeleteFileAt(d + "\\UinstLst.txt");
          return std::vector<std::string>();
      }},
     {"ListCutOff", "UinstLst.txt が見つからないか、壊れています",
@@ -375,7 +375,7 @@ TEST_F(UninstallerTest, ARollbackRemovesTheEntryItMade) {
     // A folder of the list's name keeps the list from being written, the run's last step: the
     // run is rolled back, the entry it had registered included.
     ASSERT_TRUE(CreateFolderAt(destination));
-    ASSERT_TRUE(CreateFolderAt((destination + "\\UinstLst.txt")));
+    ASSERT_TRUE(CreateFolderAt(destination + "\\UinstLst.txt"));
     CInstallEngine engine;
     Configure(engine, WriteInstaller());
     AddProgramShortcuts(engine);
