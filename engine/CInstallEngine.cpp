@@ -8,9 +8,11 @@
 #include "fileops/CPrivateTempFolder.h"
 #include "fileops/CUninstallList.h"
 #include "fileops/CreateShellLink.h"
+#include "fileops/PlatformPaths.h"
+#include "fileops/WideText.h"
 #include "fileops/TextHelpers.h"
 #include "params/CParamFile.h"
-// SHGetSpecialFolderPathA and the CSIDL numbers.
+// The CSIDL numbers.
 #include <shlobj.h>
 
 #include <cstring>
@@ -76,32 +78,26 @@ bool IsBelow(const std::string& path, const std::string& base) {
 // The system's full form of a folder path ("." and ".." resolved) without a trailing backslash;
 // the path itself when the system cannot resolve it.
 std::string FullFolderPath(const std::string& path) {
-    char full[MAX_PATH] = {};
-    const DWORD length = ::GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
-    std::string result = length == 0 || length >= MAX_PATH ? path : std::string(full, length);
+    std::string result;
+    if (!FullPathOf(path, result))
+        result = path;
     RemoveBackslash(result);
     return result;
-}
-
-bool SameText(const std::string& a, const std::string& b) {
-    return ::CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a.c_str(),
-                            static_cast<int>(a.size()), b.c_str(),
-                            static_cast<int>(b.size())) == CSTR_EQUAL;
 }
 
 // path is base itself or lies below it, ignoring letter case. The compared prefix ends at a real
 // backslash of path, so it ends on a character boundary.
 bool IsSameOrBelow(const std::string& path, const std::string& base) {
-    if (SameText(path, base))
+    if (SamePathText(path, base))
         return true;
     std::string prefix(base);
     AddBackslash(prefix);
-    return path.size() > prefix.size() && SameText(path.substr(0, prefix.size()), prefix);
+    return path.size() > prefix.size() && SamePathText(path.substr(0, prefix.size()), prefix);
 }
 
 // Already gone: the path or a folder on the way to it does not exist.
 bool IsGone(const std::string& path) {
-    if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+    if (PathAttributes(path) != INVALID_FILE_ATTRIBUTES)
         return false;
     const DWORD error = ::GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
@@ -358,7 +354,7 @@ bool CInstallEngine::CopySource() {
         return Fail(kErrorInternal);
 
     // A source whose attributes cannot be read is taken as a folder: listing it then fails.
-    const DWORD attributes = ::GetFileAttributesA(sourcePath_.c_str());
+    const DWORD attributes = PathAttributes(sourcePath_);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         if (!fileOperator_.SetSource(sourcePath_.c_str()) ||
             !fileOperator_.SetDestination(item.c_str()))
@@ -368,7 +364,7 @@ bool CInstallEngine::CopySource() {
         if (!fileOperator_.CopyTree(false) || !fileOperator_.CreatePath((item + "\\").c_str()))
             return Fail(kErrorCopy);
     } else {
-        // CopyFileA makes no folder, so the destination is made first when it is missing.
+        // Copying a file makes no folder, so the destination is made first when it is missing.
         if (!fileOperator_.CreatePath(item.c_str()) ||
             !fileOperator_.CopyFile(sourcePath_.c_str(), item.c_str(), false))
             return Fail(kErrorCopy);
@@ -379,8 +375,8 @@ bool CInstallEngine::CopySource() {
 
 bool CInstallEngine::CreateShortcuts() {
     for (const ShortcutSpec& shortcut : shortcuts_) {
-        char folder[MAX_PATH] = {};
-        if (!::SHGetSpecialFolderPathA(nullptr, folder, SpecialFolderOf(shortcut.kind), FALSE))
+        std::string folder;
+        if (!SpecialFolderPath(SpecialFolderOf(shortcut.kind), folder))
             return Fail(kErrorShortcut);
         // The group folder (program menu only) and the shortcut file. Both are checked before
         // anything is made: a path that does not fit MAX_PATH fails the step, never cut off.
@@ -423,7 +419,7 @@ bool CInstallEngine::WriteUninstallRecord() {
     CRunJournal& journal = fileOperator_.Journal();
     if (!journal.SetAside(path))
         return false;
-    if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+    if (PathAttributes(path) == INVALID_FILE_ATTRIBUTES)
         journal.AddWrittenFile(path);
     CParamFile record(path.c_str());
     record.AddArrayParameter("Installed", "FileOrFolder", true, 0, 260);
@@ -461,7 +457,7 @@ bool CInstallEngine::RegisterUninstallEntry() {
     unsigned long long bytes = 0;
     for (const std::string& file : fileOperator_.GetWrittenFiles()) {
         WIN32_FILE_ATTRIBUTE_DATA data;
-        if (::GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data))
+        if (::GetFileAttributesExW(WideFromShiftJis(file).c_str(), GetFileExInfoStandard, &data))
             bytes += (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) |
                      data.nFileSizeLow;
     }
@@ -551,7 +547,7 @@ void CInstallEngine::Rollback() {
 }
 
 bool CInstallEngine::RemoveItem(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD attributes = PathAttributes(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         // Absent is removed already: a group folder recorded twice passes at its second entry.
         if (::GetLastError() == ERROR_FILE_NOT_FOUND)
@@ -620,7 +616,7 @@ bool CInstallEngine::RemoveRunContent(const std::string& folder) {
 const std::string* CInstallEngine::CreatedByRun(const std::string& folder) const {
     const std::string wanted = FullFolderPath(folder);
     for (const std::string& created : fileOperator_.GetCreatedFolders()) {
-        if (SameText(FullFolderPath(created), wanted))
+        if (SamePathText(FullFolderPath(created), wanted))
             return &created;
     }
     return nullptr;

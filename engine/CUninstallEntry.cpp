@@ -1,19 +1,30 @@
 #include "engine/CUninstallEntry.h"
 
+#include "fileops/TextHelpers.h"
+#include "fileops/WideText.h"
+
 // UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
 #include <shlobj.h>
 #include "winlib/UniqueHandle.h"
 
 namespace {
 
-bool SetText(HKEY key, const char* name, const std::string& value) {
-    return ::RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                            static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
+// The values are stored as UTF-16, as Apps & features reads them: stored through the A
+// functions they would be read in the ANSI code page.
+bool SetText(HKEY key, const wchar_t* name, const std::string& value) {
+    const std::wstring wide = WideFromShiftJis(value);
+    return ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
+                            static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t))) ==
+           ERROR_SUCCESS;
 }
 
-bool SetNumber(HKEY key, const char* name, DWORD value) {
-    return ::RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+bool SetNumber(HKEY key, const wchar_t* name, DWORD value) {
+    return ::RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
                             sizeof value) == ERROR_SUCCESS;
+}
+
+std::wstring WideKeyPath(const std::string& name) {
+    return WideFromShiftJis(CUninstallEntry::KeyPath(name));
 }
 
 } // namespace
@@ -34,32 +45,33 @@ bool CUninstallEntry::Register(const std::string& rootName, const std::string& n
                                const Values& values, bool& createdNew) {
     createdNew = false;
     HKEY root = RootKey(rootName);
-    if (root == nullptr || name.empty() || name.find('\\') != std::string::npos)
+    // A name with a double-byte character whose trail byte is 0x5C (表) is one key, not two.
+    if (root == nullptr || name.empty() || MbsFindChar(name, '\\') != std::string::npos)
         return false;
     HKEY raw = nullptr;
     DWORD disposition = 0;
-    if (::RegCreateKeyExA(root, KeyPath(name).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+    if (::RegCreateKeyExW(root, WideKeyPath(name).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                           KEY_SET_VALUE, nullptr, &raw, &disposition) != ERROR_SUCCESS)
         return false;
     UniqueRegistryKey key(raw);
     createdNew = disposition == REG_CREATED_NEW_KEY;
-    return SetText(key.Get(), "DisplayName", values.displayName) &&
-           SetText(key.Get(), "DisplayVersion", values.displayVersion) &&
-           SetText(key.Get(), "Publisher", values.publisher) &&
-           SetText(key.Get(), "DisplayIcon", values.displayIcon) &&
-           SetText(key.Get(), "InstallLocation", values.installLocation) &&
-           SetNumber(key.Get(), "EstimatedSize", values.estimatedSizeKb) &&
-           SetText(key.Get(), "UninstallString", values.uninstallString) &&
-           SetText(key.Get(), "QuietUninstallString", values.quietUninstallString) &&
-           SetNumber(key.Get(), "NoModify", 1) && SetNumber(key.Get(), "NoRepair", 1);
+    return SetText(key.Get(), L"DisplayName", values.displayName) &&
+           SetText(key.Get(), L"DisplayVersion", values.displayVersion) &&
+           SetText(key.Get(), L"Publisher", values.publisher) &&
+           SetText(key.Get(), L"DisplayIcon", values.displayIcon) &&
+           SetText(key.Get(), L"InstallLocation", values.installLocation) &&
+           SetNumber(key.Get(), L"EstimatedSize", values.estimatedSizeKb) &&
+           SetText(key.Get(), L"UninstallString", values.uninstallString) &&
+           SetText(key.Get(), L"QuietUninstallString", values.quietUninstallString) &&
+           SetNumber(key.Get(), L"NoModify", 1) && SetNumber(key.Get(), L"NoRepair", 1);
 }
 
 bool CUninstallEntry::Remove(const std::string& rootName, const std::string& name) {
     HKEY root = RootKey(rootName);
-    if (root == nullptr || name.empty() || name.find('\\') != std::string::npos)
+    if (root == nullptr || name.empty() || MbsFindChar(name, '\\') != std::string::npos)
         return false;
-    // The entry has values only, no subkeys, so RegDeleteKeyA removes it whole.
-    const LONG result = ::RegDeleteKeyA(root, KeyPath(name).c_str());
+    // The entry has values only, no subkeys, so RegDeleteKeyW removes it whole.
+    const LONG result = ::RegDeleteKeyW(root, WideKeyPath(name).c_str());
     return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
 }
 
@@ -67,7 +79,7 @@ bool CUninstallEntry::Exists(const std::string& rootName, const std::string& nam
     HKEY root = RootKey(rootName);
     HKEY raw = nullptr;
     if (root == nullptr ||
-        ::RegOpenKeyExA(root, KeyPath(name).c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS)
+        ::RegOpenKeyExW(root, WideKeyPath(name).c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS)
         return false;
     UniqueRegistryKey key(raw);
     return true;

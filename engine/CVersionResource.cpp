@@ -1,5 +1,7 @@
 #include "engine/CVersionResource.h"
 
+#include "fileops/WideText.h"
+
 #include <windows.h>
 // UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
 #include <shlobj.h>
@@ -60,7 +62,9 @@ bool ReadBlock(const unsigned char* data, std::size_t size, Block& block) {
     return true;
 }
 
-std::string ToAnsi(const unsigned char* data, std::size_t bytes) {
+// The value in Shift-JIS, like every text of the installer. A character without a Shift-JIS form
+// leaves the value empty: the entry then falls back as for a missing value.
+std::string ToShiftJis(const unsigned char* data, std::size_t bytes) {
     std::wstring wide;
     for (std::size_t i = 0; i + 1 < bytes; i += 2) {
         const wchar_t c = static_cast<wchar_t>(ReadWord(data + i));
@@ -68,14 +72,8 @@ std::string ToAnsi(const unsigned char* data, std::size_t bytes) {
             break;
         wide += c;
     }
-    if (wide.empty())
-        return std::string();
-    const int length = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
-                                             nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-    if (length > 0)
-        ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &text[0],
-                              length, nullptr, nullptr);
+    std::string text;
+    ShiftJisFromWide(wide, text);
     return text;
 }
 
@@ -83,11 +81,12 @@ std::string ToAnsi(const unsigned char* data, std::size_t bytes) {
 
 bool CVersionResource::Read(const std::string& path) {
     items_.clear();
-    UniqueModule module(::LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    UniqueModule module(
+        ::LoadLibraryExW(WideFromShiftJis(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
     if (!module)
         return false;
-    HRSRC found = ::FindResourceA(module.Get(), MAKEINTRESOURCEA(VS_VERSION_INFO),
-                                  MAKEINTRESOURCEA(16)); // RT_VERSION
+    HRSRC found = ::FindResourceW(module.Get(), MAKEINTRESOURCEW(VS_VERSION_INFO),
+                                  MAKEINTRESOURCEW(16)); // RT_VERSION
     if (found == nullptr)
         return false;
     HGLOBAL loaded = ::LoadResource(module.Get(), found);
@@ -121,7 +120,7 @@ bool CVersionResource::Parse(const unsigned char* data, std::size_t size) {
             std::string key;
             for (wchar_t c : text.key)
                 key += static_cast<char>(c);
-            items_.push_back({key, ToAnsi(text.value, text.valueBytes)});
+            items_.push_back({key, ToShiftJis(text.value, text.valueBytes)});
             entry = text.end + (Align4(text.end - data) - (text.end - data));
         }
         return true;

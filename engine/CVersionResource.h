@@ -15,7 +15,8 @@ public:
     // Parses the bytes of a version resource (VS_VERSIONINFO); false when they are not one.
     bool Parse(const unsigned char* data, std::size_t size);
 
-    // The text of a key in ANSI (Shift-JIS), or "" when the table has no such key.
+    // The text of a key in Shift-JIS, or "" when the table has no such key or the text has no
+    // Shift-JIS form.
     std::string Get(const std::string& key) const;
 
 private:

@@ -1,7 +1,9 @@
 #include "fileops/CFileOperator.h"
 
 #include "fileops/ArchiveFormat.h"
+#include "fileops/PlatformPaths.h"
 #include "fileops/TextHelpers.h"
+#include "fileops/WideText.h"
 // UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
 #include <shlobj.h>
 #include "winlib/ScopeExit.h"
@@ -64,7 +66,7 @@ std::uint32_t LittleEndian(const unsigned char* bytes, int count) {
 
 // True for a name with a component that could lead out of the destination folder. Besides "..",
 // a component of dots alone can become ".." once the system strips its trailing dot (Wine's
-// GetFullPathNameA makes C:\d\...\x into C:\d\..\x), and Windows strips trailing spaces too; so
+// GetFullPathNameW makes C:\d\...\x into C:\d\..\x), and Windows strips trailing spaces too; so
 // every component of dots and spaces with at least two dots is refused. "/" separates folders as
 // "\" does. None of these bytes can be the trail byte of a double-byte character.
 bool LeavesFolder(const std::string& name) {
@@ -99,7 +101,7 @@ bool CFileOperator::LeadsThroughLink(const std::string& base, const std::string&
     for (;;) {
         at = MbsFindChar(path, '\\', at + 1);
         const std::string part = at == std::string::npos ? path : path.substr(0, at);
-        const DWORD attributes = EntryAttributes(part, ::GetFileAttributesA(part.c_str()));
+        const DWORD attributes = EntryAttributes(part, PathAttributes(part));
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
             return true;
         if (at == std::string::npos)
@@ -164,7 +166,7 @@ bool CFileOperator::CheckDrive(const char* path) {
         return false;
     if (root == acceptedRoot_)
         return true;
-    switch (::GetDriveTypeA(root.c_str())) {
+    switch (::GetDriveTypeW(WideFromShiftJis(root).c_str())) {
     case DRIVE_REMOVABLE:
     case DRIVE_FIXED:
     case DRIVE_REMOTE:
@@ -190,7 +192,7 @@ bool CFileOperator::CreatePath(const char* path) {
         if (at == std::string::npos)
             return true;
         const std::string prefix = text.substr(0, at);
-        const DWORD attributes = ::GetFileAttributesA(prefix.c_str());
+        const DWORD attributes = PathAttributes(prefix);
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             if (!CreateDirectory(prefix.c_str()))
                 return false;
@@ -209,7 +211,8 @@ bool CFileOperator::CopyFile(const char* existingPath, const char* newPath, bool
     // With failIfExists an existing file makes the copy fail and stays where it is.
     if (!failIfExists && !journal_.SetAside(newPath))
         return Fail(15);
-    if (!::CopyFileA(existingPath, newPath, failIfExists))
+    if (!::CopyFileW(WideFromShiftJis(existingPath).c_str(), WideFromShiftJis(newPath).c_str(),
+                     failIfExists))
         return Fail(15);
     journal_.AddWrittenFile(newPath);
     return true;
@@ -221,7 +224,7 @@ bool CFileOperator::DeleteFile(const char* path) {
     if (!CheckDrive(path))
         return Fail(7);
     Notify("DeleteFile", path);
-    if (!::DeleteFileA(path)) {
+    if (!DeleteFileAt(path)) {
         errorCode_ = 19;
         Notify("Error", path);
         return false;
@@ -235,11 +238,11 @@ bool CFileOperator::CreateDirectory(const char* path) {
     if (!CheckDrive(path))
         return Fail(7);
     // A file of that name does not count as present: creating the folder then fails.
-    const DWORD attributes = ::GetFileAttributesA(path);
+    const DWORD attributes = PathAttributes(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return true;
     Notify("CreateDirectory", path);
-    if (!::CreateDirectoryA(path, nullptr))
+    if (!CreateFolderAt(path))
         return Fail(11);
     journal_.AddCreatedFolder(path);
     return true;
@@ -251,7 +254,7 @@ bool CFileOperator::DeleteDirectory(const char* path) {
     if (!CheckDrive(path))
         return Fail(7);
     Notify("DeleteDirectory", path);
-    if (!::RemoveDirectoryA(path)) {
+    if (!RemoveFolderAt(path)) {
         errorCode_ = 20;
         Notify("Error", path);
         return false;
@@ -262,7 +265,7 @@ bool CFileOperator::DeleteDirectory(const char* path) {
 bool CFileOperator::CollectFiles(const char* folder, bool includeFolders) {
     if (folder == nullptr)
         return Fail(1);
-    const DWORD attributes = ::GetFileAttributesA(folder);
+    const DWORD attributes = PathAttributes(folder);
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return Fail(1);
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -270,14 +273,25 @@ bool CFileOperator::CollectFiles(const char* folder, bool includeFolders) {
 
     std::string base(folder);
     AddBackslash(base);
-    WIN32_FIND_DATAA found;
-    UniqueFind find(::FindFirstFileA((base + "*.*").c_str(), &found));
+    // The listing pattern is held to MAX_PATH characters with its terminator, as the A function
+    // held it (ERROR_FILENAME_EXCED_RANGE): the W function would list a folder whose entries no
+    // path of the installer can name.
+    const std::wstring pattern = WideFromShiftJis(base + "*.*");
+    WIN32_FIND_DATAW found;
+    UniqueFind find(pattern.size() < MAX_PATH ? ::FindFirstFileW(pattern.c_str(), &found)
+                                              : INVALID_HANDLE_VALUE);
     if (!find) {
         ClearList();
         return Fail(3);
     }
     do {
-        const std::string name(found.cFileName);
+        // A name that Shift-JIS cannot hold could be neither listed nor reached again by the
+        // installer's own names: the listing fails rather than name another file.
+        std::string name;
+        if (!ShiftJisFromWide(found.cFileName, name)) {
+            ClearList();
+            return Fail(4);
+        }
         const DWORD entryAttributes = EntryAttributes(base + name, found.dwFileAttributes);
         if (!(entryAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
             fileList_.push_back(base + name);
@@ -292,14 +306,14 @@ bool CFileOperator::CollectFiles(const char* folder, bool includeFolders) {
         const std::string sub = base + name;
         if (includeFolders)
             fileList_.push_back(sub);
-        // RemoveDirectoryA on a link removes the link; what it points at is someone else's.
+        // RemoveDirectoryW on a link removes the link; what it points at is someone else's.
         if (entryAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
             continue;
         if (!CollectFiles(sub.c_str(), includeFolders)) {
             ClearList();
             return Fail(4);
         }
-    } while (::FindNextFileA(find.Get(), &found));
+    } while (::FindNextFileW(find.Get(), &found));
 
     if (::GetLastError() != ERROR_NO_MORE_FILES) {
         ClearList();
@@ -369,8 +383,8 @@ bool CFileOperator::Divide(const char* archivePath) {
         return Fail(14);
     if (!IsValidPath(archivePath, kPathLimit))
         return Fail(10);
-    UniqueFile archive(::CreateFileA(archivePath, GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile archive(CreateFileAt(archivePath, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
     if (!archive)
         return Fail(16);
 
@@ -384,7 +398,7 @@ bool CFileOperator::Divide(const char* archivePath) {
     AddBackslash(base);
 
     // Every output path lies on the destination's drive, and CreatePath asks for the drive type
-    // of each one: GetDriveTypeA takes over a millisecond under Wine, a third of the whole split
+    // of each one: GetDriveTypeW takes over a millisecond under Wine, a third of the whole split
     // of a typical archive. The answer for that root is kept for this call only.
     const std::string root = RootOf(destinationPath_);
     if (CheckDrive(root.c_str()))
@@ -420,8 +434,8 @@ bool CFileOperator::Divide(const char* archivePath) {
         // run's own or the user's choice, which is as far as a check can go here.
         if (LeadsThroughLink(base, outputPath) || !journal_.SetAside(outputPath))
             return Fail(17);
-        UniqueFile output(::CreateFileA(outputPath.c_str(), GENERIC_WRITE, 0, nullptr,
-                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        UniqueFile output(CreateFileAt(outputPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL));
         if (!output)
             return Fail(17);
         // From here on the file is this split's, even if its data turns out to be cut off.

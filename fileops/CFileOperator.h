@@ -7,29 +7,30 @@
 // that later successes never clear:
 //    1  CollectFiles: the folder's attributes cannot be read (it does not exist)
 //    2  CollectFiles: the path exists but is not a folder
-//    3  CollectFiles: FindFirstFileA fails
-//    4  CollectFiles: the listing stops with an error other than ERROR_NO_MORE_FILES, or the
-//       listing of a subfolder failed
+//    3  CollectFiles: FindFirstFileW fails
+//    4  CollectFiles: the listing stops with an error other than ERROR_NO_MORE_FILES, a listed
+//       name has no Shift-JIS form, or the listing of a subfolder failed
 //    5  CollectFiles: the list holds more than 255 entries after a file was added
 //    7  the path's drive is not of an accepted type (CheckDrive)
 //    8  Divide: not an archive, a name table that ends early, or a name that leads out of the
 //       destination (a ".." component)
 //    9  Divide: a size field or an entry's data ends early
 //   10  a path argument is missing or 260 bytes or longer; CreatePath: a path without backslash
-//   11  CreateDirectory: CreateDirectoryA fails
+//   11  CreateDirectory: CreateDirectoryW fails
 //   12  CreatePath: a leading part of the path exists and is not a folder
 //   13  CopyTree, DeleteTree: the source path is empty
 //   14  CopyTree, Divide: the destination path is empty
-//   15  CopyFile: CopyFileA fails, or the file it would replace cannot be set aside
+//   15  CopyFile: CopyFileW fails, or the file it would replace cannot be set aside
 //   16  Divide: the archive cannot be opened
 //   17  Divide: an output file cannot be created or written, the file it would replace cannot
 //       be set aside, or the path to it leads through a link (a reparse point)
-//   19  DeleteFile: DeleteFileA fails
-//   20  DeleteDirectory: RemoveDirectoryA fails
+//   19  DeleteFile: DeleteFileW fails
+//   20  DeleteDirectory: RemoveDirectoryW fails
 //   21  SetNotifyWindow: exactly one of window and message number is zero
 // Codes 6 and 18 are unused; 0 means that nothing has failed yet.
 //
-// Paths are ANSI byte strings (Shift-JIS) of at most 259 bytes, MAX_PATH with its terminator.
+// Paths are Shift-JIS byte strings of at most 259 bytes, MAX_PATH with its terminator, whatever
+// the system's ANSI code page: every call to the system converts them (PlatformPaths.h).
 #pragma once
 
 #include "fileops/CRunJournal.h"

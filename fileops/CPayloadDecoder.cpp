@@ -4,6 +4,7 @@
 #include "fileops/CPayloadIntegrityRecord.h"
 #include "fileops/CPeCertificateTable.h"
 #include "fileops/PayloadCodec.h"
+#include "fileops/PlatformPaths.h"
 #include "fileops/TextHelpers.h"
 // UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
 #include <shlobj.h>
@@ -157,14 +158,14 @@ bool CPayloadDecoder::Decode(const char* sourcePath, const char* outputPath) {
         return false;
     }
     // Sharing reads lets the running installer open its own executable.
-    UniqueFile source(::CreateFileA(sourcePath, GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile source(CreateFileAt(sourcePath, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
     if (!source) {
         errorCode_ = kErrorOpenSource;
         return false;
     }
-    UniqueFile output(::CreateFileA(outputPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile output(
+        CreateFileAt(outputPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
     if (!output) {
         errorCode_ = kErrorCreateOutput;
         return false;

@@ -2,6 +2,7 @@
 
 #include "fileops/ArchiveFormat.h"
 #include "fileops/PayloadCodec.h"
+#include "fileops/PlatformPaths.h"
 #include "fileops/TextHelpers.h"
 
 #include <windows.h>
@@ -88,8 +89,8 @@ bool CPayloadNameTable::Read(const char* installerPath) {
     names_.clear();
     if (!IsValidPath(installerPath, kPathLimit))
         return false;
-    UniqueFile file(::CreateFileA(installerPath, GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile file(CreateFileAt(installerPath, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
     if (!file)
         return false;
     NameTableSink sink;

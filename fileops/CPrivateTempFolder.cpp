@@ -1,5 +1,8 @@
 #include "CPrivateTempFolder.h"
 
+#include "fileops/PlatformPaths.h"
+#include "fileops/WideText.h"
+
 #include <windows.h>
 // UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
 #include <shlobj.h>
@@ -54,9 +57,9 @@ bool AllowedSids(std::vector<std::vector<unsigned char>>& sids) {
 CPrivateTempFolder::~CPrivateTempFolder() {
     // The folder is ours alone: nothing else can have put a file or a link into it.
     if (!file_.empty())
-        ::DeleteFileA(file_.c_str());
+        DeleteFileAt(file_);
     if (!path_.empty())
-        ::RemoveDirectoryA(path_.c_str());
+        RemoveFolderAt(path_);
 }
 
 namespace {
@@ -98,22 +101,12 @@ bool RandomName(const char* prefix, std::string& name) {
     return true;
 }
 
-bool TemporaryPath(std::string& parent) {
-    char buffer[MAX_PATH] = {};
-    const DWORD length = ::GetTempPathA(MAX_PATH, buffer);
-    // 0 is a failure; a value of MAX_PATH or more is the size the folder's name would need.
-    if (length == 0 || length >= MAX_PATH)
-        return false;
-    parent = buffer;
-    return true;
-}
-
 } // namespace
 
 bool CPrivateTempFolder::Create() {
     std::string parent;
     std::string name;
-    if (!TemporaryPath(parent) || !RandomName("Quendo-", name))
+    if (!TemporaryFolderPath(parent) || !RandomName("Quendo-", name))
         return false;
     std::vector<unsigned char> aclBuffer;
     SECURITY_DESCRIPTOR descriptor;
@@ -122,7 +115,7 @@ bool CPrivateTempFolder::Create() {
     SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
 
     const std::string path = parent + name;
-    if (path.size() >= MAX_PATH || !::CreateDirectoryA(path.c_str(), &attributes))
+    if (path.size() >= MAX_PATH || !CreateFolderAt(path, &attributes))
         return false;
     path_ = path;
     return true;
@@ -132,7 +125,7 @@ HANDLE CPrivateTempFolder::CreatePrivateFile(const char* prefix, const char* ext
                                              std::string& path) {
     std::string parent;
     std::string name;
-    if (!TemporaryPath(parent) || !RandomName(prefix, name))
+    if (!TemporaryFolderPath(parent) || !RandomName(prefix, name))
         return INVALID_HANDLE_VALUE;
     std::vector<unsigned char> aclBuffer;
     SECURITY_DESCRIPTOR descriptor;
@@ -143,19 +136,27 @@ HANDLE CPrivateTempFolder::CreatePrivateFile(const char* prefix, const char* ext
     if (file.size() >= MAX_PATH)
         return INVALID_HANDLE_VALUE;
     // CREATE_NEW: a name someone has taken meanwhile is never opened.
-    HANDLE handle = ::CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                  &attributes, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileAt(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                 &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
     if (handle != INVALID_HANDLE_VALUE)
         path = file;
     return handle;
 }
 
 bool CPrivateTempFolder::MakeFile(const char* prefix, std::string& path) {
-    char name[MAX_PATH] = {};
-    if (path_.empty() || !file_.empty() || ::GetTempFileNameA(path_.c_str(), prefix, 0, name) == 0)
+    wchar_t name[MAX_PATH] = {};
+    if (path_.empty() || !file_.empty() ||
+        ::GetTempFileNameW(WideFromShiftJis(path_).c_str(), WideFromShiftJis(prefix).c_str(), 0,
+                           name) == 0)
         return false;
-    file_ = name;
+    // The folder's name has come from TemporaryFolderPath, so the file's has a Shift-JIS form
+    // as well; if not, the made file is deleted rather than left behind unnamed.
+    std::string made;
+    if (!ShiftJisFromWide(name, made)) {
+        ::DeleteFileW(name);
+        return false;
+    }
+    file_ = made;
     path = file_;
     return true;
 }

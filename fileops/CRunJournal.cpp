@@ -1,5 +1,6 @@
 #include "fileops/CRunJournal.h"
 
+#include "fileops/PlatformPaths.h"
 #include "fileops/TextHelpers.h"
 
 #include <windows.h>
@@ -14,27 +15,20 @@ constexpr std::size_t kPathLimit = 260;
 // someone else's (perhaps left by an earlier run that was killed), which is never touched.
 constexpr unsigned kAsideAttempts = 1000;
 
-// Same file name: the file system ignores letter case; the run builds each path from the same
-// strings, so the case-blind comparison is only a safety margin. CompareStringA knows the ANSI
-// code page's double-byte characters.
-bool SamePath(const std::string& a, const std::string& b) {
-    return ::CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a.c_str(),
-                            static_cast<int>(a.size()), b.c_str(),
-                            static_cast<int>(b.size())) == CSTR_EQUAL;
-}
-
 } // namespace
 
+// Same file name: the file system ignores letter case; the run builds each path from the same
+// strings, so the case-blind comparison is only a safety margin.
 bool CRunJournal::WroteAlready(const std::string& path) const {
     for (const std::string& written : writtenFiles_) {
-        if (SamePath(written, path))
+        if (SamePathText(written, path))
             return true;
     }
     return false;
 }
 
 bool CRunJournal::SetAside(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD attributes = PathAttributes(path);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
         WroteAlready(path))
         return true;
@@ -50,9 +44,10 @@ bool CRunJournal::SetAside(const std::string& path) {
         const std::string aside = folder + name;
         if (aside.size() >= kPathLimit)
             return false;
-        // MoveFileA never replaces: a name that is taken fails and the next one is tried. A
-        // rename keeps the file on its volume, so it is never copied.
-        if (::MoveFileA(path.c_str(), aside.c_str())) {
+        // Without flags the move never replaces: a name that is taken fails and the next one
+        // is tried. Without MOVEFILE_COPY_ALLOWED the file is renamed on its volume, never
+        // copied.
+        if (MoveFileAt(path, aside, 0)) {
             replacedFiles_.push_back({path, aside});
             return true;
         }
@@ -67,7 +62,7 @@ bool CRunJournal::RestoreReplaced() {
     bool restored = true;
     std::vector<ReplacedFile> left;
     for (auto file = replacedFiles_.rbegin(); file != replacedFiles_.rend(); ++file) {
-        if (::MoveFileExA(file->aside.c_str(), file->path.c_str(), MOVEFILE_REPLACE_EXISTING))
+        if (MoveFileAt(file->aside, file->path, MOVEFILE_REPLACE_EXISTING))
             continue;
         restored = false;
         left.insert(left.begin(), *file);
@@ -79,9 +74,9 @@ bool CRunJournal::RestoreReplaced() {
 bool CRunJournal::DiscardReplaced() {
     bool discarded = true;
     for (const ReplacedFile& file : replacedFiles_) {
-        // A read-only file refuses DeleteFileA; it is ours to delete now.
-        ::SetFileAttributesA(file.aside.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (!::DeleteFileA(file.aside.c_str()))
+        // A read-only file refuses deletion; it is ours to delete now.
+        SetPathAttributes(file.aside, FILE_ATTRIBUTE_NORMAL);
+        if (!DeleteFileAt(file.aside))
             discarded = false;
     }
     replacedFiles_.clear();

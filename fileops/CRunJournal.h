@@ -7,7 +7,7 @@
 // security as they were. A rollback renames every such file back; a run that succeeds deletes
 // them.
 //
-// Paths are ANSI byte strings (Shift-JIS).
+// Paths are Shift-JIS byte strings, whatever the ANSI code page.
 #pragma once
 
 #include <string>

@@ -1,5 +1,7 @@
 #include "fileops/CUninstallList.h"
 
+#include "fileops/PlatformPaths.h"
+
 #include <windows.h>
 // UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
 #include <shlobj.h>
@@ -13,12 +15,6 @@ namespace {
 const char kFirstLine[] = "Quendo uninstall list 1";
 // A list of the installer's own making is a few kilobytes; anything far beyond is not one.
 constexpr DWORD kMaxFileSize = 1 << 20;
-
-bool SamePath(const std::string& a, const std::string& b) {
-    return ::CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a.c_str(),
-                            static_cast<int>(a.size()), b.c_str(),
-                            static_cast<int>(b.size())) == CSTR_EQUAL;
-}
 
 // Splits text at CR LF; false when a line ends otherwise or the text does not end in CR LF.
 bool SplitLines(const std::string& text, std::vector<std::string>& lines) {
@@ -51,7 +47,7 @@ void CUninstallList::SetRegistryEntry(const std::string& root, const std::string
 
 bool CUninstallList::Contains(const std::string& path) const {
     for (const Entry& entry : entries_) {
-        if (SamePath(entry.path, path))
+        if (SamePathText(entry.path, path))
             return true;
     }
     return false;
@@ -111,8 +107,8 @@ bool CUninstallList::Parse(const std::string& text) {
 
 bool CUninstallList::Write(const std::string& path) const {
     const std::string text = Text();
-    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile file(
+        CreateFileAt(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
     if (!file)
         return false;
     DWORD written = 0;
@@ -125,8 +121,8 @@ bool CUninstallList::Read(const std::string& path) {
     entries_.clear();
     registryRoot_.clear();
     registryName_.clear();
-    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile file(CreateFileAt(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL));
     if (!file)
         return false;
     const DWORD size = ::GetFileSize(file.Get(), nullptr);

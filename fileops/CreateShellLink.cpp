@@ -1,5 +1,6 @@
 #include "fileops/CreateShellLink.h"
 
+#include "fileops/WideText.h"
 #include "winlib/ComPtr.h"
 
 #include <windows.h>
@@ -10,27 +11,28 @@ bool CreateShellLink(const char* targetPath, const char* linkPath) {
     if (targetPath == nullptr || linkPath == nullptr)
         return false;
 
+    // The wide link object: the ANSI one would read the Shift-JIS paths in the ANSI code page.
+    // A link path that does not fit MAX_PATH with its terminator is refused rather than cut
+    // short.
+    const std::wstring wideTarget = WideFromShiftJis(targetPath);
+    const std::wstring wideLink = WideFromShiftJis(linkPath);
+    if (wideLink.empty() || wideLink.size() >= MAX_PATH)
+        return false;
+
     ComInitialization com;
     if (!com.Succeeded())
         return false;
 
-    ComPtr<IShellLinkA> link;
-    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+    ComPtr<IShellLinkW> link;
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                   link.ReceiveVoid())))
         return false;
     // Neither result decides: the link is judged by whether it can be saved.
-    link->SetPath(targetPath);
-    link->SetDescription("");
+    link->SetPath(wideTarget.c_str());
+    link->SetDescription(L"");
 
     ComPtr<IPersistFile> persist;
     if (FAILED(link->QueryInterface(IID_IPersistFile, persist.ReceiveVoid())))
         return false;
-
-    // IPersistFile takes wide paths only. A path that does not fit MAX_PATH with its terminator
-    // makes the conversion fail (0) rather than be cut short.
-    wchar_t widePath[MAX_PATH];
-    if (::MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, linkPath, -1, widePath, MAX_PATH) == 0)
-        return false;
-
-    return SUCCEEDED(persist->Save(widePath, TRUE));
+    return SUCCEEDED(persist->Save(wideLink.c_str(), TRUE));
 }

@@ -1,7 +1,10 @@
 #include "params/CParamFile.h"
 
 #include "app/CModulePath.h"
+#include "fileops/PlatformPaths.h"
 #include "fileops/TextHelpers.h"
+#include "params/CProfileText.h"
+#include "winlib/UniqueHandle.h"
 
 #include <windows.h>
 #include <shlwapi.h>
@@ -46,6 +49,52 @@ bool FitsInValue(std::int32_t) {
     return true;
 }
 
+// The file as the profile functions name it: a bare file name means a file in the Windows
+// folder, any other path is used as it is.
+bool ProfilePath(const std::string& path, std::string& file) {
+    if (MbsFindChar(path, '\\') != std::string::npos ||
+        MbsFindChar(path, '/') != std::string::npos) {
+        file = path;
+        return true;
+    }
+    std::string folder;
+    if (!WindowsFolderPath(folder))
+        return false;
+    AddBackslash(folder);
+    file = folder + path;
+    return true;
+}
+
+// The file's bytes; "" for a file that is not there yet.
+bool ReadProfile(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    UniqueFile file(CreateFileAt(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL));
+    if (!file) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) {
+        if (got == 0)
+            return true;
+        bytes.append(buffer, got);
+    }
+    return false;
+}
+
+bool WriteProfile(const std::string& path, const std::string& bytes) {
+    UniqueFile file(
+        CreateFileAt(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
+    if (!file)
+        return false;
+    DWORD written = 0;
+    return bytes.empty() || (::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()),
+                                         &written, nullptr) &&
+                             written == bytes.size());
+}
+
 } // namespace
 
 CParamFile::CParamFile(const char* path) {
@@ -73,11 +122,9 @@ std::string CParamFile::MakeDefaultFileName(const CModulePath& module) {
     } else {
         // The command line can name no program at all (a parent may pass anything); the
         // loader's own record of the executable does not depend on it.
-        char modulePath[MAX_PATH] = {};
-        DWORD length = ::GetModuleFileNameA(nullptr, modulePath, MAX_PATH);
-        if (length == 0 || length >= MAX_PATH)
+        std::string full;
+        if (!ModuleFilePath(nullptr, full))
             return std::string();
-        const std::string full(modulePath, length);
         std::size_t lastBackslash = MbsFindLastChar(full, '\\');
         if (lastBackslash == std::string::npos)
             return std::string();
@@ -297,9 +344,17 @@ bool CParamFile::SaveParam() {
 bool CParamFile::WriteValue(const std::string& section, const std::string& key,
                             const std::string& text) {
     // Creates the file and the section when missing, and replaces an existing key of the same
-    // name (compared without case) in place.
-    return ::WritePrivateProfileStringA(section.c_str(), key.c_str(), text.c_str(),
-                                        filePath_.c_str()) != 0;
+    // name (compared without case) in place; a file that would not change is not written.
+    // Each value is written on its own, as the system's writer does: a failure leaves the file
+    // as the values before it made it.
+    std::string path;
+    std::string bytes;
+    if (!ProfilePath(filePath_, path) || !ReadProfile(path, bytes))
+        return false;
+    CProfileText profile(bytes);
+    if (!profile.Set(section, key, text))
+        return true;
+    return WriteProfile(path, profile.Bytes());
 }
 
 bool CParamFile::SavePlainParamInt(const std::string& section, const std::string& key,

@@ -1,6 +1,7 @@
-// A typed parameter table bound to one INI file, written through the Windows private-profile
-// writer. The install engine writes the uninstall record with it; the application's separate
-// uninstaller reads that file, so the key layout is an external format:
+// A typed parameter table bound to one INI file, written in Shift-JIS bytes whatever the ANSI
+// code page, laid out as the Windows private-profile writer lays it out (CProfileText). The
+// install engine writes the uninstall record with it; the application's separate uninstaller
+// reads that file, so the key layout is an external format:
 //
 //   string  key="text"          (quoted, nothing escaped)
 //   integer key=-5              (decimal)

@@ -1,5 +1,6 @@
 #include "params/CParamReader.h"
 
+#include "fileops/PlatformPaths.h"
 #include "fileops/TextHelpers.h"
 
 #include <windows.h>
@@ -31,8 +32,8 @@ bool SameName(const std::string& a, const std::string& b) {
 
 bool CParamReader::Load(const std::string& path) {
     text_.clear();
-    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile file(CreateFileAt(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL));
     if (!file)
         return false;
     const DWORD size = ::GetFileSize(file.Get(), nullptr);

@@ -1,6 +1,8 @@
 #include "uninstaller/CSelfRemover.h"
 
 #include "fileops/CPrivateTempFolder.h"
+#include "fileops/PlatformPaths.h"
+#include "fileops/WideText.h"
 // UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
 #include <shlobj.h>
 #include "winlib/UniqueHandle.h"
@@ -18,8 +20,8 @@ constexpr int kDeleteAttempts = 50;
 constexpr DWORD kDeletePause = 100;
 
 bool CopyInto(HANDLE target, const std::string& source) {
-    UniqueFile input(::CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile input(CreateFileAt(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL));
     if (!input)
         return false;
     std::vector<char> buffer(64 << 10);
@@ -46,12 +48,12 @@ bool CSelfRemover::Start(const std::string& ownPath, const std::string& file,
         return false;
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     // Opened before the writer closes, so the file is never without an owner that deletes it.
-    UniqueFile keeper(::CreateFileA(copyPath.c_str(), DELETE | GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    &inherit, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    UniqueFile keeper(CreateFileAt(copyPath, DELETE | GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                                   OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE));
     if (!keeper) {
         writer.Reset();
-        ::DeleteFileA(copyPath.c_str());
+        DeleteFileAt(copyPath);
         return false;
     }
     const bool copied = CopyInto(writer.Get(), ownPath);
@@ -72,16 +74,18 @@ bool CSelfRemover::Start(const std::string& ownPath, const std::string& file,
                               " \"" + file + "\"";
     if (!folder.empty())
         commandLine += " \"" + folder + "\"";
-    std::vector<char> mutableLine(commandLine.begin(), commandLine.end());
-    mutableLine.push_back('\0');
-    STARTUPINFOA startup = {};
+    std::wstring mutableLine = WideFromShiftJis(commandLine);
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     // The copy's folder is TEMP, not the installation folder: it must hold no handle there.
-    char systemFolder[MAX_PATH] = {};
-    ::GetSystemDirectoryA(systemFolder, MAX_PATH);
-    if (!::CreateProcessA(copyPath.c_str(), mutableLine.data(), nullptr, nullptr, TRUE,
-                          CREATE_NO_WINDOW, nullptr, systemFolder, &startup, &process))
+    std::string systemFolder;
+    SystemFolderPath(systemFolder);
+    const std::wstring wideSystemFolder = WideFromShiftJis(systemFolder);
+    if (!::CreateProcessW(WideFromShiftJis(copyPath).c_str(), &mutableLine[0], nullptr, nullptr,
+                          TRUE, CREATE_NO_WINDOW, nullptr,
+                          wideSystemFolder.empty() ? nullptr : wideSystemFolder.c_str(), &startup,
+                          &process))
         return false;
     UniqueKernelHandle thread(process.hThread);
     UniqueKernelHandle child(process.hProcess);
@@ -100,11 +104,11 @@ int CSelfRemover::Finish(const std::string& handleText, const std::string& file,
     ::WaitForSingleObject(purgo.Get(), kWaitForPurgo);
     bool deleted = false;
     for (int attempt = 0; attempt < kDeleteAttempts && !deleted; ++attempt) {
-        deleted = ::DeleteFileA(file.c_str()) || ::GetLastError() == ERROR_FILE_NOT_FOUND;
+        deleted = DeleteFileAt(file) || ::GetLastError() == ERROR_FILE_NOT_FOUND;
         if (!deleted)
             ::Sleep(kDeletePause);
     }
-    // RemoveDirectoryA removes an empty folder only: a file that came in meanwhile keeps it.
-    const bool folderGone = folder.empty() || ::RemoveDirectoryA(folder.c_str());
+    // Removing a folder removes an empty one only: a file that came in meanwhile keeps it.
+    const bool folderGone = folder.empty() || RemoveFolderAt(folder);
     return deleted && folderGone ? 0 : 1;
 }

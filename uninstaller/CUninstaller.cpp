@@ -1,7 +1,9 @@
 #include "uninstaller/CUninstaller.h"
 
 #include "engine/CUninstallEntry.h"
+#include "fileops/PlatformPaths.h"
 #include "fileops/TextHelpers.h"
+#include "fileops/WideText.h"
 #include "params/CParamReader.h"
 // UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
 #include <shlobj.h>
@@ -12,9 +14,7 @@ namespace {
 const char kNothingRemoved[] = "\r\n\r\n何も削除していません。";
 
 bool SameText(const std::string& a, const std::string& b) {
-    return ::CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a.c_str(),
-                            static_cast<int>(a.size()), b.c_str(),
-                            static_cast<int>(b.size())) == CSTR_EQUAL;
+    return SamePathText(a, b);
 }
 
 // path is base or lies below it, ignoring letter case; the compared prefix ends at a real
@@ -34,44 +34,47 @@ std::string ParentOf(const std::string& path) {
 }
 
 bool IsGone(const std::string& path) {
-    if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+    if (PathAttributes(path) != INVALID_FILE_ATTRIBUTES)
         return false;
     const DWORD error = ::GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 bool IsEmptyFolder(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    UniqueFind find(::FindFirstFileA((folder + "\\*").c_str(), &found));
+    WIN32_FIND_DATAW found;
+    UniqueFind find(::FindFirstFileW(WideFromShiftJis(folder + "\\*").c_str(), &found));
     if (!find)
         return false;
     do {
-        const std::string name = found.cFileName;
-        if (name != "." && name != "..")
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..")
             return false;
-    } while (::FindNextFileA(find.Get(), &found));
+    } while (::FindNextFileW(find.Get(), &found));
     return true;
 }
 
 // The only entry left in folder is the file at onlyPath.
 bool HoldsOnly(const std::string& folder, const std::string& onlyPath) {
-    WIN32_FIND_DATAA found;
-    UniqueFind find(::FindFirstFileA((folder + "\\*").c_str(), &found));
+    WIN32_FIND_DATAW found;
+    UniqueFind find(::FindFirstFileW(WideFromShiftJis(folder + "\\*").c_str(), &found));
     if (!find)
         return false;
     do {
-        const std::string name = found.cFileName;
-        if (name != "." && name != ".." && !SameText(folder + "\\" + name, onlyPath))
+        const std::wstring wideName = found.cFileName;
+        if (wideName == L"." || wideName == L"..")
+            continue;
+        // A name without a Shift-JIS form is someone else's file: it cannot be onlyPath.
+        std::string name;
+        if (!ShiftJisFromWide(wideName, name) || !SameText(folder + "\\" + name, onlyPath))
             return false;
-    } while (::FindNextFileA(find.Get(), &found));
+    } while (::FindNextFileW(find.Get(), &found));
     return true;
 }
 
 std::string FolderOf(int csidl) {
-    char path[MAX_PATH] = {};
-    if (!::SHGetSpecialFolderPathA(nullptr, path, csidl, FALSE))
+    std::string folder;
+    if (!SpecialFolderPath(csidl, folder))
         return std::string();
-    std::string folder(path);
     RemoveBackslash(folder);
     return folder;
 }
@@ -106,10 +109,8 @@ CUninstaller::Places CUninstaller::SystemPlaces() {
         if (!folder.empty())
             places.protectedFolders.push_back(folder);
     }
-    char temporary[MAX_PATH] = {};
-    const DWORD length = ::GetTempPathA(MAX_PATH, temporary);
-    if (length > 0 && length < MAX_PATH) {
-        std::string folder(temporary);
+    std::string folder;
+    if (TemporaryFolderPath(folder)) {
         RemoveBackslash(folder);
         places.protectedFolders.push_back(folder);
     }
@@ -133,10 +134,8 @@ bool CUninstaller::Refuse(const std::string& text) {
 bool CUninstaller::IsPlainPath(const std::string& path) const {
     if (path.size() < 4 || path.size() >= MAX_PATH || path[1] != ':' || path[2] != '\\')
         return false;
-    char full[MAX_PATH] = {};
-    const DWORD length = ::GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
-    return length > 0 && length < MAX_PATH && std::string(full, length) == path &&
-           MbsFindLastChar(path, '\\') != path.size() - 1;
+    std::string full;
+    return FullPathOf(path, full) && full == path && MbsFindLastChar(path, '\\') != path.size() - 1;
 }
 
 bool CUninstaller::IsProtected(const std::string& path) const {
@@ -216,7 +215,7 @@ bool CUninstaller::Load() {
             return Refuse("インストールした場所に、ジャンクションまたはシンボリックリンクが"
                           "あります:\r\n" +
                           entry.path);
-        const DWORD attributes = ::GetFileAttributesA(entry.path.c_str());
+        const DWORD attributes = PathAttributes(entry.path);
         if (attributes != INVALID_FILE_ATTRIBUTES &&
             ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) !=
                 (entry.kind == CUninstallList::kFolder))
@@ -253,7 +252,7 @@ int CUninstaller::Remove() {
             continue;
         if (entry->kind == CUninstallList::kFile) {
             // A file the user made read-only is still the installation's.
-            ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            SetPathAttributes(path, FILE_ATTRIBUTE_NORMAL);
             if (!fileOperator_.DeleteFile(path.c_str()))
                 failed.push_back(path);
         } else if (!IsEmptyFolder(path)) {
@@ -275,7 +274,7 @@ int CUninstaller::Remove() {
     bool removed = list_.RegistryRoot().empty() ||
                    CUninstallEntry::Remove(list_.RegistryRoot(), list_.RegistryName());
     for (const std::string& path : {recordPath, listPath}) {
-        ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        SetPathAttributes(path, FILE_ATTRIBUTE_NORMAL);
         if (!IsGone(path) && !fileOperator_.DeleteFile(path.c_str()))
             removed = false;
     }

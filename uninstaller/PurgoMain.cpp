@@ -2,12 +2,17 @@
 // or from Apps & features, it removes what the installation made (CUninstaller) after asking;
 // with /S it asks nothing, shows nothing, and its exit code is its result (CUninstaller::Result).
 #include "fileops/CFileOperator.h"
+#include "fileops/PlatformPaths.h"
 #include "fileops/TextHelpers.h"
+#include "fileops/WideText.h"
 #include "uninstaller/CSelfRemover.h"
 #include "uninstaller/CUninstaller.h"
 #include "winlib/CApplication.h"
+#include "winlib/UniqueHandle.h"
 
 #include <windows.h>
+// CommandLineToArgvW.
+#include <shellapi.h>
 
 #include <cstdlib>
 #include <string>
@@ -16,6 +21,30 @@
 namespace {
 // Gives the message boxes their caption, the program's name.
 CApplication theApp;
+
+// CommandLineToArgvW's array is freed with LocalFree.
+struct ArgumentArrayTraits {
+    using Type = LPWSTR*;
+    static Type Empty() { return nullptr; }
+    static void Close(Type array) { ::LocalFree(array); }
+};
+
+// The arguments after the program's name, in Shift-JIS: read from the wide command line, since
+// the C run-time's __argv is made in the ANSI code page. False when the line cannot be split or
+// an argument has no Shift-JIS form (no path of Purgo's own making is such).
+bool ReadArguments(std::vector<std::string>& arguments) {
+    int count = 0;
+    UniqueHandle<ArgumentArrayTraits> array(::CommandLineToArgvW(::GetCommandLineW(), &count));
+    if (!array)
+        return false;
+    for (int i = 1; i < count; ++i) {
+        std::string argument;
+        if (!ShiftJisFromWide(array.Get()[i], argument))
+            return false;
+        arguments.push_back(argument);
+    }
+    return true;
+}
 
 bool IsOption(const char* argument, const char* option) {
     return MbsCompareNoCase(argument, option) == 0;
@@ -38,9 +67,8 @@ int Run(const std::vector<std::string>& arguments) {
         }
     }
 
-    char module[MAX_PATH] = {};
-    const DWORD length = ::GetModuleFileNameA(nullptr, module, MAX_PATH);
-    const std::string ownPath(module, length < MAX_PATH ? length : 0);
+    std::string ownPath;
+    ModuleFilePath(nullptr, ownPath);
     const std::size_t backslash = MbsFindLastChar(ownPath, '\\');
     if (ownPath.empty() || backslash == std::string::npos) {
         if (!silent)
@@ -48,9 +76,9 @@ int Run(const std::vector<std::string>& arguments) {
         return CUninstaller::kRefused;
     }
     // The installation folder must not be Purgo's current directory while it is removed.
-    char systemFolder[MAX_PATH] = {};
-    if (::GetSystemDirectoryA(systemFolder, MAX_PATH) > 0)
-        ::SetCurrentDirectoryA(systemFolder);
+    std::string systemFolder;
+    if (SystemFolderPath(systemFolder))
+        ::SetCurrentDirectoryW(WideFromShiftJis(systemFolder).c_str());
 
     CFileOperator fileOperator;
     CUninstaller uninstaller(fileOperator, ownPath.substr(0, backslash), ownPath,
@@ -78,7 +106,7 @@ int Run(const std::vector<std::string>& arguments) {
                                  uninstaller.FolderToRemove()))
             result = CUninstaller::kNotRemoved;
     } else if (!uninstaller.FolderToRemove().empty() &&
-               !::RemoveDirectoryA(uninstaller.FolderToRemove().c_str())) {
+               !RemoveFolderAt(uninstaller.FolderToRemove())) {
         result = CUninstaller::kNotRemoved;
     }
     return result;
@@ -89,11 +117,11 @@ int Run(const std::vector<std::string>& arguments) {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Look up DLLs in System32 only: the folder Purgo runs from is being emptied, and TEMP,
     // where its copy runs, is writable by every program of the user.
-    ::SetDllDirectoryA("");
-    std::vector<std::string> arguments;
-    for (int i = 1; i < __argc; ++i)
-        arguments.push_back(__argv[i]);
+    ::SetDllDirectoryW(L"");
     try {
+        std::vector<std::string> arguments;
+        if (!ReadArguments(arguments))
+            return CUninstaller::kBadCommandLine;
         return Run(arguments);
     } catch (...) {
         return CUninstaller::kNotRemoved;

@@ -1,23 +1,30 @@
 #include "support/TempFolder.h"
 
+#include "fileops/PlatformPaths.h"
+#include "fileops/WideText.h"
+
 #include <windows.h>
 
 #include <atomic>
 #include <cstdio>
+
+// Every name goes through the W functions with its Shift-JIS form converted, as in the
+// installer, so the tests make and find the same files whatever Wine's ANSI code page.
 
 namespace {
 std::atomic<unsigned> g_counter{0};
 }
 
 TempFolder::TempFolder() {
-    char base[MAX_PATH] = {};
-    ::GetTempPathA(MAX_PATH, base);
+    std::string base;
+    if (!TemporaryFolderPath(base))
+        return;
     for (;;) {
         char name[64];
         std::snprintf(name, sizeof name, "qt%lu_%u_%lu", ::GetCurrentProcessId(), g_counter++,
                       ::GetTickCount());
-        std::string candidate = std::string(base) + name;
-        if (::CreateDirectoryA(candidate.c_str(), nullptr)) {
+        std::string candidate = base + name;
+        if (CreateFolderAt(candidate)) {
             path_ = candidate;
             return;
         }
@@ -32,8 +39,8 @@ TempFolder::~TempFolder() {
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileAt(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     DWORD written = 0;
@@ -44,8 +51,8 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileAt(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     bytes.clear();
@@ -59,32 +66,41 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
 }
 
 bool FileExists(const std::string& path) {
-    DWORD attributes = ::GetFileAttributesA(path.c_str());
+    DWORD attributes = PathAttributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool FolderExists(const std::string& path) {
-    DWORD attributes = ::GetFileAttributesA(path.c_str());
+    DWORD attributes = PathAttributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void RemoveTree(const std::string& path) {
-    WIN32_FIND_DATAA found;
-    HANDLE find = ::FindFirstFileA((path + "\\*").c_str(), &found);
+namespace {
+
+// Wide all through, so that a name without a Shift-JIS form (made by a test on purpose) goes too.
+void RemoveTreeWide(const std::wstring& path) {
+    WIN32_FIND_DATAW found;
+    HANDLE find = ::FindFirstFileW((path + L"\\*").c_str(), &found);
     if (find != INVALID_HANDLE_VALUE) {
         do {
-            std::string name = found.cFileName;
-            if (name == "." || name == "..")
+            std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..")
                 continue;
-            std::string child = path + "\\" + name;
-            ::SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+            std::wstring child = path + L"\\" + name;
+            ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(child);
+                RemoveTreeWide(child);
             else
-                ::DeleteFileA(child.c_str());
-        } while (::FindNextFileA(find, &found));
+                ::DeleteFileW(child.c_str());
+        } while (::FindNextFileW(find, &found));
         ::FindClose(find);
     }
-    ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    ::RemoveDirectoryA(path.c_str());
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::RemoveDirectoryW(path.c_str());
+}
+
+} // namespace
+
+void RemoveTree(const std::string& path) {
+    RemoveTreeWide(WideFromShiftJis(path));
 }

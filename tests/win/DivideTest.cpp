@@ -1,5 +1,6 @@
 // CFileOperator::Divide splitting archives built with WriteArchive into a real folder under Wine.
 #include "fileops/CFileOperator.h"
+#include "fileops/PlatformPaths.h"
 
 #include "fileops/ArchiveFormat.h"
 #include "support/NoteRecorder.h"
@@ -154,7 +155,7 @@ TEST_F(DivideTest, NamesWithDoubleByteCharactersKeepTheirBackslashTrailBytes) {
 TEST_F(DivideTest, LaterEntriesReplaceEarlierAndExistingFiles) {
     // A name given twice ends with the later content, and a file already in the destination is
     // replaced, a longer old content included.
-    ASSERT_TRUE(::CreateDirectoryA(destination.c_str(), nullptr));
+    ASSERT_TRUE(CreateFolderAt(destination));
     ASSERT_TRUE(WriteWholeFile(destination + "\\old.txt", std::string(5000, 'o')));
     ASSERT_TRUE(op.Divide(MakeArchive({{"twice.txt", Bytes("first, longer")},
                                        {"old.txt", Bytes("new")},
@@ -302,7 +303,7 @@ TEST_F(DivideTest, AnOutputThatCannotBeCreatedGives17) {
         const std::string blocked = fresh / "blocked";
         UniqueFile holder;
         if (asFolder) {
-            ASSERT_TRUE(::CreateDirectoryA(blocked.c_str(), nullptr));
+            ASSERT_TRUE(CreateFolderAt(blocked));
         } else {
             ASSERT_TRUE(WriteWholeFile(blocked, "keep"));
             holder.Reset(::CreateFileA(blocked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,

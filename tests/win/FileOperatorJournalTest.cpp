@@ -1,6 +1,7 @@
 // The file operator's journal of the folders it created and the files it wrote, under Wine: the
 // install engine relies on it to undo a run inside folders that were there before.
 #include "fileops/CFileOperator.h"
+#include "fileops/PlatformPaths.h"
 
 #include "fileops/ArchiveFormat.h"
 #include "support/TempFolder.h"
@@ -41,8 +42,8 @@ TEST_F(FileOperatorJournalTest, DivideEntersTheFoldersItMadeAndEveryFileItOpened
     // entered when it is created, a name given twice twice, and a file cut off by the end of the
     // archive too, since it now exists.
     const std::string d = folder / "inst";
-    ASSERT_TRUE(::CreateDirectoryA(d.c_str(), nullptr));
-    ASSERT_TRUE(::CreateDirectoryA((d + "\\old").c_str(), nullptr));
+    ASSERT_TRUE(CreateFolderAt(d));
+    ASSERT_TRUE(CreateFolderAt(d + "\\old"));
     ASSERT_TRUE(op.SetDestination(d.c_str()));
     const std::vector<ArchiveEntry> entries = {{"old\\a.txt", Bytes("a")},
                                                {"new\\deep\\b.txt", Bytes("b")},

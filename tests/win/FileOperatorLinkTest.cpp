@@ -4,6 +4,8 @@
 // folder stands in for the link and the attribute the operator reads marks it as one; its
 // content stands for the files of the folder the link points at.
 #include "fileops/CFileOperator.h"
+#include "fileops/PlatformPaths.h"
+#include "fileops/WideText.h"
 
 #include "fileops/ArchiveFormat.h"
 #include "support/NoteRecorder.h"
@@ -41,7 +43,8 @@ protected:
         ASSERT_TRUE(op.SetNotifyWindow(recorder.Window(), WM_INSTALL_NOTIFY, 1));
     }
     void MakeFile(const std::string& path, const std::string& content) {
-        ::SHCreateDirectoryExA(nullptr, path.substr(0, path.rfind('\\')).c_str(), nullptr);
+        ::SHCreateDirectoryExW(nullptr, WideFromShiftJis(path.substr(0, path.rfind('\\'))).c_str(),
+                               nullptr);
         ASSERT_TRUE(WriteWholeFile(path, content)) << path;
     }
     std::string Content(const std::string& path) const {

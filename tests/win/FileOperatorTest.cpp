@@ -1,6 +1,8 @@
 // CFileOperator against the real file system under Wine: notes, single items, drives and path
 // lengths, folder listings and the tree operations.
 #include "fileops/CFileOperator.h"
+#include "fileops/PlatformPaths.h"
+#include "fileops/WideText.h"
 
 #include "fileops/ArchiveFormat.h"
 #include "fileops/TextHelpers.h"
@@ -32,11 +34,13 @@ protected:
     // backslash: 表 ends in the byte 0x5C.)
     void MakeFile(const std::string& path, const std::string& content = "x") {
         std::string folders = path.substr(0, MbsFindLastChar(path, '\\'));
-        ::SHCreateDirectoryExA(nullptr, folders.c_str(), nullptr);
+        ::SHCreateDirectoryExW(nullptr, WideFromShiftJis(folders).c_str(), nullptr);
         ASSERT_TRUE(WriteWholeFile(path, content)) << path;
     }
     void MakeFolder(const std::string& path) {
-        ASSERT_EQ(::SHCreateDirectoryExA(nullptr, path.c_str(), nullptr), ERROR_SUCCESS) << path;
+        ASSERT_EQ(::SHCreateDirectoryExW(nullptr, WideFromShiftJis(path).c_str(), nullptr),
+                  ERROR_SUCCESS)
+            << path;
     }
     // A path below the temporary folder of exactly length bytes.
     std::string PathOfLength(std::size_t length, char fill = 'p') const {
@@ -206,7 +210,7 @@ TEST_F(FileOperatorTest, FailedDeletionsAreFollowedByAnErrorNote) {
     // DeleteDirectory with code 20, each announced and then reported as "Error" with its path.
     const std::string file = folder / "ro.txt";
     MakeFile(file);
-    ASSERT_TRUE(::SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(SetPathAttributes(file, FILE_ATTRIBUTE_READONLY));
     EXPECT_FALSE(op.DeleteFile(file.c_str()));
     EXPECT_EQ(op.GetErrorCode(), 19u);
     EXPECT_TRUE(FileExists(file));
@@ -298,7 +302,7 @@ TEST_F(FileOperatorTest, PathsOf259BytesPassAnd260BytesFailWithCode10) {
     const auto nothing = [](const std::string&) {};
     const auto file = [&](const std::string& path) { MakeFile(path, archiveBytes); };
     const auto makeFolder = [](const std::string& path) {
-        ASSERT_TRUE(::CreateDirectoryA(path.c_str(), nullptr)) << path;
+        ASSERT_TRUE(CreateFolderAt(path)) << path;
     };
     const std::string copy = folder / "copy.txt";
     const std::vector<Case> cases = {
@@ -329,8 +333,8 @@ TEST_F(FileOperatorTest, PathsOf259BytesPassAnd260BytesFailWithCode10) {
         c.prepare(fits);
         EXPECT_TRUE(c.run(fresh, fits.c_str()));
         EXPECT_EQ(fresh.GetErrorCode(), 0u);
-        ::RemoveDirectoryA(fits.c_str());
-        ::DeleteFileA(fits.c_str());
+        RemoveFolderAt(fits);
+        DeleteFileAt(fits);
 
         const std::string tooLong = PathOfLength(260);
         recorder.Clear();
@@ -354,7 +358,7 @@ TEST_F(FileOperatorTest, CollectFilesListsFoldersBeforeTheirContents) {
     for (const std::string& name : files)
         MakeFile(folder / name);
     MakeFolder(folder / "s\\empty");
-    ASSERT_TRUE(::SetFileAttributesA((folder / "v\\e.txt").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(SetPathAttributes(folder / "v\\e.txt", FILE_ATTRIBUTE_HIDDEN));
 
     ASSERT_TRUE(op.CollectFiles(folder.Path().c_str(), true));
     const Lines& list = op.GetFileList();
@@ -381,7 +385,7 @@ TEST_F(FileOperatorTest, CollectFilesListsFoldersBeforeTheirContents) {
 
 TEST_F(FileOperatorTest, CollectFilesRefusesWhatIsNotAListableFolder) {
     // A missing path gives 1 and a file gives 2, both leaving the list as it was; a folder whose
-    // listing pattern is too long for FindFirstFileA gives 3 and empties the list.
+    // listing pattern is too long for MAX_PATH gives 3 and empties the list.
     MakeFile(folder / "file.txt");
     ASSERT_TRUE(op.CollectFiles(folder.Path().c_str(), false));
     ASSERT_EQ(op.GetFileList().size(), 1u);
@@ -392,13 +396,40 @@ TEST_F(FileOperatorTest, CollectFilesRefusesWhatIsNotAListableFolder) {
     EXPECT_EQ(op.GetErrorCode(), 2u);
     EXPECT_EQ(op.GetFileList().size(), 1u);
 
-    // Wine takes a 257-byte folder, but its pattern (folder + "\*.*") no longer fits MAX_PATH:
-    // FindFirstFileA fails with ERROR_FILENAME_EXCED_RANGE (206).
+    // Wine takes a 257-byte folder, but its pattern (folder + "\*.*") no longer fits MAX_PATH,
+    // where FindFirstFileA failed with ERROR_FILENAME_EXCED_RANGE (206).
     const std::string deep = PathOfLength(257);
     MakeFolder(deep);
     EXPECT_FALSE(op.CollectFiles(deep.c_str(), false));
     EXPECT_EQ(op.GetErrorCode(), 3u);
     EXPECT_TRUE(op.GetFileList().empty());
+}
+
+TEST_F(FileOperatorTest, NamesWithoutAShiftJisFormFailTheListing) {
+    // A name that code page 932 cannot hold, made through the W function (é, or Hangul), fails
+    // the listing with 4 and an empty list, at the top or in a subfolder; it is never listed as a
+    // "?" name that would stand for another file. A tree holding one is not deleted either, and
+    // the name is still there afterwards.
+    for (const wchar_t* name : {L"caf\u00e9.txt", L"sub\\\uD55C\uAE00.txt"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+        TempFolder tree;
+        const std::wstring base = WideFromShiftJis(tree.Path());
+        ASSERT_TRUE(::CreateDirectoryW((base + L"\\sub").c_str(), nullptr));
+        ASSERT_TRUE(WriteWholeFile(tree / "表.txt", "x"));
+        HANDLE file = ::CreateFileW((base + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        ::CloseHandle(file);
+
+        CFileOperator listing;
+        EXPECT_FALSE(listing.CollectFiles(tree.Path().c_str(), true));
+        EXPECT_EQ(listing.GetErrorCode(), 4u);
+        EXPECT_TRUE(listing.GetFileList().empty());
+
+        ASSERT_TRUE(listing.SetSource(tree.Path().c_str()));
+        EXPECT_FALSE(listing.DeleteTree(false));
+        EXPECT_NE(::GetFileAttributesW((base + L"\\" + name).c_str()), INVALID_FILE_ATTRIBUTES);
+    }
 }
 
 TEST_F(FileOperatorTest, CollectFilesTakesAtMost255Entries) {
@@ -532,7 +563,7 @@ TEST_F(FileOperatorTest, DeleteTreeGoesOnPastAReadOnlyFile) {
     const std::string readOnly = root + "\\ro.txt";
     MakeFile(readOnly);
     MakeFile(root + "\\sub\\b.txt");
-    ASSERT_TRUE(::SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(SetPathAttributes(readOnly, FILE_ATTRIBUTE_READONLY));
     ASSERT_TRUE(op.SetSource(root.c_str()));
 
     EXPECT_FALSE(op.DeleteTree(false));

@@ -1,11 +1,15 @@
 #include "InstallEngineTestKit.h"
 
 #include "fileops/PayloadCodec.h"
+#include "fileops/PlatformPaths.h"
+#include "fileops/WideText.h"
 #include "support/TempFolder.h"
 #include "winlib/ComPtr.h"
 
 #include <objidl.h>
 #include <shlobj.h>
+// After the shell header, which declares LPITEMIDLIST for it.
+#include "winlib/UniqueHandle.h"
 
 #include <algorithm>
 #include <atomic>
@@ -28,22 +32,24 @@ std::vector<unsigned char> Pattern(std::size_t size, unsigned seed) {
     return data;
 }
 
-bool ReadVariable(const char* name, std::string& value) {
-    char buffer[32768];
-    const DWORD length = ::GetEnvironmentVariableA(name, buffer, sizeof buffer);
-    if (length == 0 || length >= sizeof buffer)
+bool ReadVariable(const wchar_t* name, std::wstring& value) {
+    wchar_t buffer[32768];
+    const DWORD length = ::GetEnvironmentVariableW(name, buffer, 32768);
+    if (length == 0 || length >= 32768)
         return false;
     value.assign(buffer, length);
     return true;
 }
 
 void ListTree(const std::string& folder, const std::string& prefix, std::vector<std::string>& out) {
-    WIN32_FIND_DATAA found;
-    HANDLE find = ::FindFirstFileA((folder + "\\*").c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE find = ::FindFirstFileW(WideFromShiftJis(folder + "\\*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE)
         return;
     do {
-        const std::string name = found.cFileName;
+        std::string name;
+        if (!ShiftJisFromWide(found.cFileName, name))
+            name = "<no Shift-JIS form>";
         if (name == "." || name == "..")
             continue;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -52,7 +58,7 @@ void ListTree(const std::string& folder, const std::string& prefix, std::vector<
         } else {
             out.push_back(prefix + name);
         }
-    } while (::FindNextFileA(find, &found));
+    } while (::FindNextFileW(find, &found));
     ::FindClose(find);
 }
 
@@ -104,8 +110,8 @@ std::string InstallerBytes(const std::string& content, std::size_t imageSize) {
 }
 
 std::string SpecialFolder(int csidl) {
-    char folder[MAX_PATH] = {};
-    if (!::SHGetSpecialFolderPathA(nullptr, folder, csidl, FALSE))
+    std::string folder;
+    if (!SpecialFolderPath(csidl, folder))
         return std::string();
     return folder;
 }
@@ -120,22 +126,30 @@ std::string ReadLinkTarget(const std::string& linkPath) {
     ComInitialization com;
     if (!com.Succeeded())
         return unreadable;
-    ComPtr<IShellLinkA> link;
-    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+    ComPtr<IShellLinkW> link;
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                   link.ReceiveVoid())))
         return unreadable;
     ComPtr<IPersistFile> persist;
     if (FAILED(link->QueryInterface(IID_IPersistFile, persist.ReceiveVoid())))
         return unreadable;
-    wchar_t widePath[MAX_PATH] = {};
-    if (::MultiByteToWideChar(CP_ACP, 0, linkPath.c_str(), -1, widePath, MAX_PATH) == 0)
+    if (FAILED(persist->Load(WideFromShiftJis(linkPath).c_str(), STGM_READ)))
         return unreadable;
-    if (FAILED(persist->Load(widePath, STGM_READ)))
+    // The target as its item id list names it, the form the shell resolves. Not GetPath: Wine
+    // keeps the path of the link's location block in the ANSI code page only (checked under
+    // C.UTF-8: a target in a folder "ソフト表" reads back as "????" there, while the id list
+    // gives the right name), so GetPath would test Wine rather than the link.
+    PIDLIST_ABSOLUTE rawList = nullptr;
+    if (FAILED(link->GetIDList(&rawList)) || rawList == nullptr)
         return unreadable;
-    char target[MAX_PATH] = {};
-    if (FAILED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH)))
+    UniqueItemIdList list(rawList);
+    wchar_t target[MAX_PATH] = {};
+    if (!::SHGetPathFromIDListW(list.Get(), target))
         return unreadable;
-    return target;
+    std::string text;
+    if (!ShiftJisFromWide(target, text))
+        return unreadable;
+    return text;
 }
 
 std::vector<std::string> TemporaryFiles(const std::string& folder) {
@@ -158,21 +172,21 @@ std::vector<std::string> TreeOf(const std::string& folder) {
 }
 
 TemporaryFolderOverride::TemporaryFolderOverride(const std::string& folder) {
-    hadTmp_ = ReadVariable("TMP", oldTmp_);
-    hadTemp_ = ReadVariable("TEMP", oldTemp_);
-    ::SetEnvironmentVariableA("TMP", folder.c_str());
-    ::SetEnvironmentVariableA("TEMP", folder.c_str());
+    hadTmp_ = ReadVariable(L"TMP", oldTmp_);
+    hadTemp_ = ReadVariable(L"TEMP", oldTemp_);
+    ::SetEnvironmentVariableW(L"TMP", WideFromShiftJis(folder).c_str());
+    ::SetEnvironmentVariableW(L"TEMP", WideFromShiftJis(folder).c_str());
 }
 
 TemporaryFolderOverride::~TemporaryFolderOverride() {
-    ::SetEnvironmentVariableA("TMP", hadTmp_ ? oldTmp_.c_str() : nullptr);
-    ::SetEnvironmentVariableA("TEMP", hadTemp_ ? oldTemp_.c_str() : nullptr);
+    ::SetEnvironmentVariableW(L"TMP", hadTmp_ ? oldTmp_.c_str() : nullptr);
+    ::SetEnvironmentVariableW(L"TEMP", hadTemp_ ? oldTemp_.c_str() : nullptr);
 }
 
 ShellFolderCleanup::~ShellFolderCleanup() {
     for (const std::string& file : files_) {
-        ::SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileA(file.c_str());
+        SetPathAttributes(file, FILE_ATTRIBUTE_NORMAL);
+        DeleteFileAt(file);
     }
     for (const std::string& tree : trees_)
         RemoveTree(tree);
@@ -182,7 +196,7 @@ void InstallFixture::SetUp() {
     ASSERT_FALSE(folder.Path().empty());
     ASSERT_NE(recorder.Window(), nullptr);
     temporary = folder / "tmp";
-    ASSERT_TRUE(::CreateDirectoryA(temporary.c_str(), nullptr));
+    ASSERT_TRUE(CreateFolderAt(temporary));
     temporaryOverride = std::make_unique<TemporaryFolderOverride>(temporary);
     destination = folder / "Quendo";
     programs = SpecialFolder(CSIDL_PROGRAMS);

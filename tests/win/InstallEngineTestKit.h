@@ -34,7 +34,7 @@ std::string SpecialFolder(int csidl);
 // A name no other test process uses at the same time: prefix, process id and a counter.
 std::string UniqueName(const std::string& prefix);
 
-// The target stored in a shortcut file, as IShellLinkA::GetPath gives it, or "<unreadable>".
+// The target stored in a shortcut file, as its item id list names it, or "<unreadable>".
 std::string ReadLinkTarget(const std::string& linkPath);
 
 // The engine's temporary files (Tmp*.tmp) in folder or in a folder directly below it, as
@@ -44,7 +44,7 @@ std::vector<std::string> TemporaryFiles(const std::string& folder);
 // Every file and folder below folder, as paths relative to it, sorted; folders end in "\".
 std::vector<std::string> TreeOf(const std::string& folder);
 
-// Points the process's temporary folder (TMP and TEMP, which GetTempPathA reads at each call)
+// Points the process's temporary folder (TMP and TEMP, which GetTempPathW reads at each call)
 // at folder for its lifetime, so that a test sees only its own temporary files even while other
 // test processes run.
 class TemporaryFolderOverride {
@@ -55,8 +55,8 @@ public:
     TemporaryFolderOverride& operator=(const TemporaryFolderOverride&) = delete;
 
 private:
-    std::string oldTmp_;
-    std::string oldTemp_;
+    std::wstring oldTmp_;
+    std::wstring oldTemp_;
     bool hadTmp_ = false;
     bool hadTemp_ = false;
 };

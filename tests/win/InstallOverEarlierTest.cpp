@@ -3,6 +3,8 @@
 // attributes and times, nothing added); a run that succeeds leaves the new version and no trace
 // of the old one.
 #include "engine/CInstallEngine.h"
+#include "fileops/PlatformPaths.h"
+#include "fileops/WideText.h"
 
 #include "InstallEngineTestKit.h"
 
@@ -25,7 +27,7 @@ namespace {
 // What a file is beyond its bytes: attributes and last-write time.
 std::string StateOf(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+    if (!::GetFileAttributesExW(WideFromShiftJis(path).c_str(), GetFileExInfoStandard, &data))
         return "<unreadable>";
     return std::to_string(data.dwFileAttributes) + " " +
            std::to_string(data.ftLastWriteTime.dwHighDateTime) + ":" +
@@ -50,9 +52,9 @@ protected:
     // uninstaller shortcut and the user's own file, and the Quendo shortcut unless a test puts
     // something else there.
     void MakeEarlierInstallation(bool withQuendoLink = true) {
-        ASSERT_TRUE(::CreateDirectoryA(destination.c_str(), nullptr));
-        ASSERT_TRUE(::SHCreateDirectoryExA(nullptr, GroupFolder().c_str(), nullptr) ==
-                    ERROR_SUCCESS);
+        ASSERT_TRUE(CreateFolderAt(destination));
+        ASSERT_TRUE(::SHCreateDirectoryExW(nullptr, WideFromShiftJis(GroupFolder()).c_str(),
+                                           nullptr) == ERROR_SUCCESS);
         for (const ArchiveEntry& entry : QuendoArchive())
             WriteFile("Quendo\\" + entry.name, "older " + entry.name);
         WriteFile("Quendo\\UinstInf.ini", RecordOf({destination, GroupFolder(), GroupFolder()}));
@@ -67,7 +69,7 @@ protected:
             ASSERT_TRUE(::SystemTimeToFileTime(&time, &fileTime));
             ASSERT_TRUE(::SetFileTime(file.Get(), &fileTime, &fileTime, &fileTime));
         }
-        ASSERT_TRUE(::SetFileAttributesA(old.c_str(), FILE_ATTRIBUTE_READONLY));
+        ASSERT_TRUE(SetPathAttributes(old, FILE_ATTRIBUTE_READONLY));
         ASSERT_TRUE(WriteWholeFile(GroupFolder() + "\\アンインストール.lnk", "older link"));
         ASSERT_TRUE(WriteWholeFile(GroupFolder() + "\\mine.txt", "the user's own entry"));
         if (withQuendoLink) {
@@ -134,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailingRun{"AFolderNamedQuendoLnkInTheGroup", 11,
                    [](FailingRunTest& t, std::shared_ptr<void>&) {
                        const std::string lnk = t.GroupFolder() + "\\Quendo.lnk";
-                       EXPECT_TRUE(::CreateDirectoryA(lnk.c_str(), nullptr));
+                       EXPECT_TRUE(CreateFolderAt(lnk));
                        EXPECT_TRUE(WriteWholeFile(lnk + "\\inside.txt", "in the way"));
                        return t.WriteInstaller();
                    },

@@ -1,6 +1,8 @@
 // Rollback of a failed install run under Wine: what the run made goes, what was there before
 // stays byte for byte, and a removal that fails decides the code that is reported.
 #include "engine/CInstallEngine.h"
+#include "fileops/PlatformPaths.h"
+#include "fileops/WideText.h"
 
 #include "InstallEngineTestKit.h"
 #include "engine/EngineErrorText.h"
@@ -45,7 +47,9 @@ protected:
         return files;
     }
     void MakeFolder(const std::string& path) {
-        ASSERT_EQ(::SHCreateDirectoryExA(nullptr, path.c_str(), nullptr), ERROR_SUCCESS) << path;
+        ASSERT_EQ(::SHCreateDirectoryExW(nullptr, WideFromShiftJis(path).c_str(), nullptr),
+                  ERROR_SUCCESS)
+            << path;
     }
 };
 
@@ -224,7 +228,7 @@ TEST_P(RemovalFailureTest, ReplacesTheCodeOfTheFailedStep) {
     std::function<void()> sabotage;
     if (name == "ReadOnlyFileInside")
         sabotage = [&] {
-            ::SetFileAttributesA((destination + "\\Help.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+            SetPathAttributes(destination + "\\Help.txt", FILE_ATTRIBUTE_READONLY);
         };
     if (name == "OpenFileInside")
         sabotage = [&] {
@@ -232,7 +236,7 @@ TEST_P(RemovalFailureTest, ReplacesTheCodeOfTheFailedStep) {
                                      nullptr, OPEN_EXISTING, 0, nullptr));
         };
     if (name == "ReadOnlyStartupShortcut")
-        sabotage = [&] { ::SetFileAttributesA(startupLink.c_str(), FILE_ATTRIBUTE_READONLY); };
+        sabotage = [&] { SetPathAttributes(startupLink, FILE_ATTRIBUTE_READONLY); };
     // Wine reports ERROR_PATH_NOT_FOUND for the attributes of a path under a missing folder.
     if (name == "ParentFolderGone")
         sabotage = [&] { RemoveTree(folder / "parent"); };

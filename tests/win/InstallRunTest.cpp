@@ -2,6 +2,8 @@
 // writer: the worker's run, every failure row, install types 2 and 3, the temporary file and the
 // path-length limits.
 #include "engine/CInstallEngine.h"
+#include "fileops/PlatformPaths.h"
+#include "fileops/WideText.h"
 
 #include "InstallEngineTestKit.h"
 #include "engine/EngineErrorText.h"
@@ -126,6 +128,53 @@ INSTANTIATE_TEST_SUITE_P(Choices, WorkerRunTest,
                                            WorkerCase{"AllUsersWithStartup", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The names of the folders in folder, as UTF-16, sorted.
+std::vector<std::wstring> WideNamesIn(const std::string& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    UniqueFind find(::FindFirstFileW(WideFromShiftJis(folder + "\\*").c_str(), &found));
+    if (!find)
+        return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(name);
+    } while (::FindNextFileW(find.Get(), &found));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(InstallRunTest, JapaneseNamesAreInstalledUnderTheirUnicodeNames) {
+    // Members, destination, program group and shortcut with double-byte characters whose trail
+    // byte is 0x5C (ソ 83 5C, 表 95 5C, 能 94 5C, 予 97 5C) are made under the UTF-16 forms of
+    // their Shift-JIS names, whatever the ANSI code page: found by the W functions under exactly
+    // those names and no others. The shortcut opens the member, and the record holds the
+    // Shift-JIS bytes of the paths, as code page 932 wrote them.
+    destination = folder / "ソフト\\表示";
+    group += "能力";
+    cleanup.AddTree(GroupFolder());
+    const std::vector<ArchiveEntry> entries = {
+        {"ソフト表.txt", {'a'}}, {"能力\\予定.txt", {'b', 'c'}}, {"Purgo.exe", {'M', 'Z'}}};
+    CInstallEngine engine;
+    Configure(engine, WriteInstaller(entries));
+    ASSERT_TRUE(engine.AddShortcut(3, group.c_str(), "アンインストール", "Purgo.exe"));
+    ASSERT_TRUE(engine.Install()) << engine.GetErrorCode();
+
+    const std::wstring wideDestination = WideFromShiftJis(folder.Path()) + L"\\ソフト\\表示";
+    EXPECT_EQ(WideNamesIn(destination),
+              (std::vector<std::wstring>{L"Purgo.exe", L"UinstInf.ini", L"UinstLst.txt",
+                                         L"ソフト表.txt", L"能力"}));
+    EXPECT_EQ(WideNamesIn(destination + "\\能力"), std::vector<std::wstring>{L"予定.txt"});
+    EXPECT_EQ(Content(destination + "\\能力\\予定.txt"), "bc");
+
+    const std::wstring wideGroup = WideFromShiftJis(GroupFolder());
+    EXPECT_NE(::GetFileAttributesW((wideGroup + L"\\アンインストール.lnk").c_str()),
+              INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(WideFromShiftJis(ReadLinkTarget(GroupFolder() + "\\アンインストール.lnk")),
+              wideDestination + L"\\Purgo.exe");
+    EXPECT_EQ(RecordInDestination(), RecordOf({destination, GroupFolder()}));
+}
+
 TEST_F(InstallRunTest, ARunWithoutShortcutsRecordsTheDestinationOnly) {
     // No shortcuts: the record holds one item, and the group is never made.
     CInstallEngine engine;
@@ -245,7 +294,7 @@ TEST_F(InstallRunTest, ADestinationOnACdRomIsRefused) {
     // copy itself. Nothing is made and the temporary file is gone.
     ASSERT_EQ(::GetDriveTypeA("R:\\"), static_cast<UINT>(DRIVE_CDROM));
     const std::string archive = WriteFile("payload.mca", ArchiveBytes(QuendoArchive()));
-    ASSERT_TRUE(::CreateDirectoryA((folder / "tree").c_str(), nullptr));
+    ASSERT_TRUE(CreateFolderAt(folder / "tree"));
     const struct {
         std::string source;
         int type;
@@ -348,7 +397,7 @@ TEST_F(InstallRunTest, TypeThreeSplitsTheSourceArchiveItself) {
 TEST_F(InstallRunTest, TypeTwoCopiesAFileToThePathItRecords) {
     // A file source becomes destination\name, the missing destination made first; the record
     // names exactly that file. A trailing backslash on the destination changes nothing.
-    ASSERT_TRUE(::CreateDirectoryA((folder / "src").c_str(), nullptr));
+    ASSERT_TRUE(CreateFolderAt(folder / "src"));
     const std::string source = WriteFile("src\\表示.bin", std::string(5000, 'b'));
     CInstallEngine engine;
     Configure(engine, source, 2);
@@ -365,8 +414,10 @@ TEST_F(InstallRunTest, TypeTwoCopiesAFolderIntoTheFolderItRecords) {
     // A folder source's files go below destination\name, which the record names; a source
     // given with a trailing backslash and a source without files give the same folder.
     const std::string source = folder / "src\\Tree";
-    ASSERT_EQ(::SHCreateDirectoryExA(nullptr, (source + "\\sub").c_str(), nullptr), ERROR_SUCCESS);
-    ASSERT_TRUE(::CreateDirectoryA((folder / "src\\Empty").c_str(), nullptr));
+    ASSERT_EQ(
+        ::SHCreateDirectoryExW(nullptr, WideFromShiftJis(source + "\\sub").c_str(), nullptr),
+        ERROR_SUCCESS);
+    ASSERT_TRUE(CreateFolderAt(folder / "src\\Empty"));
     WriteFile("src\\Tree\\a.txt", "a");
     WriteFile("src\\Tree\\sub\\b.txt", "bb");
 

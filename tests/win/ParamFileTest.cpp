@@ -3,6 +3,8 @@
 #include "params/CParamFile.h"
 
 #include "app/CModulePath.h"
+#include "fileops/PlatformPaths.h"
+#include "fileops/WideText.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -27,9 +29,8 @@ std::string FileBytes(const std::string& path) {
 // The store's default file for this test program, worked out from the loader's record of it
 // rather than from the command line: its folder, "\" and "win_tests.ini".
 std::string DefaultFileForThisProgram() {
-    char path[MAX_PATH] = {};
-    DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string full(path, length);
+    std::string full;
+    ModuleFilePath(nullptr, full);
     return full.substr(0, full.find_last_of('\\')) + "\\win_tests.ini";
 }
 
@@ -403,6 +404,36 @@ TEST_F(ParamFileWrite, UninstallRecordHasTheExpectedLines) {
                           "FileOrFolder000=\"C:\\Apps\\Sample\"\r\n"
                           "FileOrFolder001=\"C:\\Menu\\Programs\\Sample\"\r\n");
     EXPECT_EQ(store.GetErrorMessage(), "");
+}
+
+TEST_F(ParamFileWrite, JapaneseRecordHasTheBytesOfCodePage932) {
+    // A record whose paths hold double-byte characters with a 0x5C trail byte (ソ 83 5C, 表 95 5C,
+    // 能 94 5C, 予 97 5C), written into a folder with such a name, has exactly the Shift-JIS
+    // bytes that WritePrivateProfileStringA wrote for it under code page 932, recorded here
+    // once; the file is found under its name's UTF-16 form.
+    const std::string folder = folder_ / "能力";
+    ASSERT_TRUE(CreateFolderAt(folder));
+    const std::string path = folder + "\\UinstInf.ini";
+    CParamFile store(path.c_str());
+    ASSERT_TRUE(store.AddArrayParameter("Installed", "FileOrFolder", true, 0, 260));
+    ASSERT_TRUE(store.SetStrParamValue(
+        "Installed", "FileOrFolder",
+        {"C:\\Program Files\\ソフト表", "C:\\Users\\能力\\Start Menu\\Programs\\予定"}));
+    EXPECT_TRUE(store.SaveParam());
+    EXPECT_EQ(FileBytes(path),
+              "[Installed]\r\nFileOrFolderCount=2\r\nFileOrFolder000=\"C:\\Program Files\\\x83"
+              "\\\x83"
+              "t\x83"
+              "g\x95"
+              "\\\"\r\nFileOrFolder001=\"C:\\Users\\\x94"
+              "\\\x97"
+              "\xCD"
+              "\\Start Menu\\Programs\\\x97"
+              "\\\x92"
+              "\xE8"
+              "\"\r\n");
+    const std::wstring widePath = WideFromShiftJis(folder_.Path()) + L"\\能力\\UinstInf.ini";
+    EXPECT_NE(::GetFileAttributesW(widePath.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(ParamFileWrite, OneItemRecord) {

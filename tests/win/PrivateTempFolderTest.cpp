@@ -1,6 +1,7 @@
 // The run's private temporary folder under Wine: its DACL read back from the system, its
 // removal with the file made in it, and the run that fails when it cannot be made.
 #include "fileops/CPrivateTempFolder.h"
+#include "fileops/PlatformPaths.h"
 
 #include "InstallEngineTestKit.h"
 // UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
@@ -94,7 +95,7 @@ bool IsWine() {
 }
 
 bool Exists(const std::string& path) {
-    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return PathAttributes(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 using PrivateTempFolderTest = InstallFixture;

@@ -1,6 +1,8 @@
 // The run's journal under Wine: files set aside keep their bytes, times and attributes, come back
 // on a restore and go on a discard; what cannot be set aside stays untouched.
 #include "fileops/CRunJournal.h"
+#include "fileops/PlatformPaths.h"
+#include "fileops/WideText.h"
 
 #include "support/TempFolder.h"
 
@@ -36,7 +38,7 @@ FileState StateOf(const std::string& path) {
     FileState state;
     ReadWholeFile(path, state.bytes);
     WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+    if (::GetFileAttributesExW(WideFromShiftJis(path).c_str(), GetFileExInfoStandard, &data)) {
         state.attributes = data.dwFileAttributes;
         state.created = data.ftCreationTime;
         state.written = data.ftLastWriteTime;
@@ -56,7 +58,7 @@ void WriteOldFile(const std::string& path, const std::string& bytes) {
         ASSERT_TRUE(::SystemTimeToFileTime(&time, &old));
         ASSERT_TRUE(::SetFileTime(file.Get(), &old, &old, &old));
     }
-    ASSERT_TRUE(::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(SetPathAttributes(path, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
 }
 
 class RunJournalTest : public ::testing::Test {
@@ -115,7 +117,7 @@ TEST_F(RunJournalTest, DiscardDeletesTheSetAsideFilesEvenReadOnlyOnes) {
 TEST_F(RunJournalTest, NothingToMoveIsNoFailure) {
     // No file, a folder, or a file this run wrote itself (a name the archive holds twice) is
     // left where it is: a restore must never bring the run's own file back.
-    ASSERT_TRUE(::CreateDirectoryA((folder / "sub").c_str(), nullptr));
+    ASSERT_TRUE(CreateFolderAt(folder / "sub"));
     ASSERT_TRUE(WriteWholeFile(folder / "mine.txt", "run's own"));
     journal.AddWrittenFile(folder / "MINE.txt");
     EXPECT_TRUE(journal.SetAside(folder / "absent.txt"));
@@ -165,7 +167,7 @@ TEST_F(RunJournalTest, RestoreReplacesWhatTheRunLeftAndKeepsFailuresForLater) {
     ASSERT_TRUE(journal.SetAside(kept));
     ASSERT_TRUE(journal.SetAside(blocked));
     ASSERT_TRUE(WriteWholeFile(kept, "run's version"));
-    ASSERT_TRUE(::CreateDirectoryA(blocked.c_str(), nullptr));
+    ASSERT_TRUE(CreateFolderAt(blocked));
 
     EXPECT_FALSE(journal.RestoreReplaced());
     EXPECT_EQ(StateOf(kept), keptBefore);

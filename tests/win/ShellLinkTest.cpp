@@ -2,6 +2,10 @@
 // the same object, and the thread's COM state left as it was found.
 #include "fileops/CreateShellLink.h"
 
+#include "InstallEngineTestKit.h"
+
+#include "fileops/PlatformPaths.h"
+#include "fileops/WideText.h"
 #include "support/TempFolder.h"
 #include "winlib/ComPtr.h"
 
@@ -14,29 +18,8 @@
 
 namespace {
 
-// The target stored in the shortcut file at linkPath, or "<unreadable>".
-std::string ReadLinkTarget(const std::string& linkPath) {
-    const std::string unreadable = "<unreadable>";
-    ComInitialization com;
-    if (!com.Succeeded())
-        return unreadable;
-    ComPtr<IShellLinkA> link;
-    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                  link.ReceiveVoid())))
-        return unreadable;
-    ComPtr<IPersistFile> persist;
-    if (FAILED(link->QueryInterface(IID_IPersistFile, persist.ReceiveVoid())))
-        return unreadable;
-    wchar_t widePath[MAX_PATH * 2] = {};
-    if (::MultiByteToWideChar(CP_ACP, 0, linkPath.c_str(), -1, widePath, MAX_PATH * 2) == 0)
-        return unreadable;
-    if (FAILED(persist->Load(widePath, STGM_READ)))
-        return unreadable;
-    char target[MAX_PATH] = {};
-    if (FAILED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH)))
-        return unreadable;
-    return target;
-}
+// The target stored in the shortcut file, read back through the wide link object.
+using engine_test::ReadLinkTarget;
 
 class ShellLink : public testing::Test {
 protected:
@@ -61,6 +44,23 @@ TEST_F(ShellLink, WritesALinkToTheTarget) {
     const std::string japaneseLink = folder_ / "表示ソフト.lnk";
     ASSERT_TRUE(CreateShellLink(japaneseTarget.c_str(), japaneseLink.c_str()));
     EXPECT_STRCASEEQ(ReadLinkTarget(japaneseLink).c_str(), japaneseTarget.c_str());
+}
+
+TEST_F(ShellLink, JapaneseNamesAreTheirUnicodeNames) {
+    // The uninstaller's shortcut is made under the UTF-16 form of its Shift-JIS name, and points
+    // at the UTF-16 form of its target, a folder name with 0x5C trail bytes (ソ 83 5C, 表 95 5C)
+    // included: looked for through the W functions, never through the ANSI code page.
+    const std::string folder = folder_ / "ソフト表";
+    ASSERT_TRUE(CreateFolderAt(folder));
+    const std::string target = folder + "\\Purgo.exe";
+    ASSERT_TRUE(WriteWholeFile(target, "MZ"));
+    const std::string link = folder_ / "アンインストール.lnk";
+    ASSERT_TRUE(CreateShellLink(target.c_str(), link.c_str()));
+
+    const std::wstring base = WideFromShiftJis(folder_.Path());
+    EXPECT_NE(::GetFileAttributesW((base + L"\\アンインストール.lnk").c_str()),
+              INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(WideFromShiftJis(ReadLinkTarget(link)), base + L"\\ソフト表\\Purgo.exe");
 }
 
 TEST_F(ShellLink, ReplacesAnExistingFile) {
@@ -103,7 +103,7 @@ TEST_F(ShellLink, LinkPathIsLimitedTo259WideCharacters) {
     for (int i = 0; i < 60; ++i)
         wide += "表";
     const std::string subfolder = base + wide;
-    ASSERT_TRUE(::CreateDirectoryA(subfolder.c_str(), nullptr));
+    ASSERT_TRUE(CreateFolderAt(subfolder));
     const std::string japaneseLink = subfolder + "\\" + wide + ".lnk";
     ASSERT_GT(japaneseLink.size(), 259u);
     EXPECT_TRUE(CreateShellLink(target_.c_str(), japaneseLink.c_str()));

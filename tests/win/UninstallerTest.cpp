@@ -1,6 +1,8 @@
 // Purgo's logic under Wine, on installations that the real install engine made: what it
 // removes, what it keeps, and the records and lists it refuses without removing anything.
 #include "uninstaller/CUninstaller.h"
+#include "fileops/PlatformPaths.h"
+#include "fileops/WideText.h"
 
 #include "InstallEngineTestKit.h"
 #include "engine/CUninstallEntry.h"
@@ -36,9 +38,8 @@ protected:
 };
 
 std::string ProgramFolder() {
-    char path[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path);
+    std::string folder;
+    ModuleFilePath(nullptr, folder);
     return folder.substr(0, folder.rfind('\\'));
 }
 
@@ -90,6 +91,39 @@ TEST_F(UninstallerTest, RemovesWhatTheInstallationMadeAndLeavesItsOwnFileForLast
     EXPECT_EQ(uninstaller.SelfToRemove(), destination + "\\Purgo.exe");
     EXPECT_EQ(uninstaller.FolderToRemove(), destination);
     EXPECT_TRUE(uninstaller.KeptFolders().empty());
+}
+
+TEST_F(UninstallerTest, JapaneseNamesAreFoundAndRemovedUnderTheirUnicodeNames) {
+    // An installation whose folder, group and Apps & features entry have Japanese names (with
+    // 0x5C trail bytes: ソ 83 5C, 表 95 5C, 能 94 5C, 予 97 5C) is registered under the UTF-16
+    // form of its entry name, with that name as its display name, and removed whole, whatever
+    // the ANSI code page.
+    destination = folder / "ソフト表\\能力";
+    group += "予定";
+    cleanup.AddTree(GroupFolder());
+    CUninstallEntry::Remove("HKCU", entryName);
+    entryName += "表示";
+    Install();
+    const std::wstring key =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + WideFromShiftJis(entryName);
+    HKEY raw = nullptr;
+    ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &raw), ERROR_SUCCESS);
+    UniqueRegistryKey opened(raw);
+    wchar_t name[256] = {};
+    DWORD size = sizeof name;
+    ASSERT_EQ(::RegQueryValueExW(opened.Get(), L"DisplayName", nullptr, nullptr,
+                                 reinterpret_cast<BYTE*>(name), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::wstring(name), WideFromShiftJis(entryName));
+
+    CFileOperator op;
+    CUninstaller uninstaller = Uninstaller(op);
+    ASSERT_TRUE(uninstaller.Load()) << uninstaller.Message();
+    EXPECT_EQ(uninstaller.Remove(), CUninstaller::kRemoved) << uninstaller.Message();
+    EXPECT_EQ(TreeOf(destination), Lines({"Purgo.exe"}));
+    EXPECT_FALSE(FolderExists(GroupFolder()));
+    EXPECT_FALSE(CUninstallEntry::Exists("HKCU", entryName));
+    EXPECT_EQ(uninstaller.FolderToRemove(), destination);
 }
 
 TEST_F(UninstallerTest, UserFilesStayWithTheirFolders) {
@@ -189,8 +223,8 @@ std::string RecordText(const std::vector<std::string>& items) {
     return record;
 }
 std::string Windows() {
-    char path[MAX_PATH] = {};
-    ::GetWindowsDirectoryA(path, MAX_PATH);
+    std::string path;
+    WindowsFolderPath(path);
     return path;
 }
 
@@ -214,7 +248,7 @@ TEST_P(BadRecordTest, NothingIsRemovedAndTheMessageSaysWhy) {
 const BadRecord kBadRecords[] = {
     {"RecordMissing", "UinstInf.ini が見つからないか、壊れています",
      [](UninstallerTest&, const std::string& d, const std::string&) {
-         ::DeleteFileA((d + "\\UinstInf.ini").c_str());
+         DeleteFileAt(d + "\\UinstInf.ini");
          return std::vector<std::string>();
      }},
     {"RecordCutOff", "UinstInf.ini が見つからないか、壊れています",
@@ -225,7 +259,7 @@ const BadRecord kBadRecords[] = {
      }},
     {"ListMissing", "UinstLst.txt が見つからないか、壊れています",
      [](UninstallerTest&, const std::string& d, const std::string&) {
-         ::DeleteFileA((d + "\\UinstLst.txt").c_str());
+         DeleteFileAt(d + "\\UinstLst.txt");
          return std::vector<std::string>();
      }},
     {"ListCutOff", "UinstLst.txt が見つからないか、壊れています",
@@ -289,25 +323,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadRecordTest, ::testing::ValuesIn(kBadRecords),
 TEST_F(UninstallerTest, TheEntryNamesPurgoAndTheInstallation) {
     Install();
     HKEY raw = nullptr;
-    ASSERT_EQ(::RegOpenKeyExA(HKEY_CURRENT_USER, CUninstallEntry::KeyPath(entryName).c_str(), 0,
+    ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER,
+                              WideFromShiftJis(CUninstallEntry::KeyPath(entryName)).c_str(), 0,
                               KEY_READ, &raw),
               ERROR_SUCCESS);
     UniqueRegistryKey key(raw);
+    // Read as UTF-16, as Apps & features reads them, and compared in Shift-JIS.
     auto text = [&](const char* name) {
-        char value[1024] = {};
+        wchar_t value[1024] = {};
         DWORD size = sizeof value;
         DWORD type = 0;
-        EXPECT_EQ(::RegQueryValueExA(key.Get(), name, nullptr, &type,
+        EXPECT_EQ(::RegQueryValueExW(key.Get(), WideFromShiftJis(name).c_str(), nullptr, &type,
                                      reinterpret_cast<BYTE*>(value), &size),
                   ERROR_SUCCESS)
             << name;
         EXPECT_EQ(type, static_cast<DWORD>(REG_SZ)) << name;
-        return std::string(value);
+        std::string converted;
+        EXPECT_TRUE(ShiftJisFromWide(value, converted)) << name;
+        return converted;
     };
     auto number = [&](const char* name) {
         DWORD value = 0;
         DWORD size = sizeof value;
-        EXPECT_EQ(::RegQueryValueExA(key.Get(), name, nullptr, nullptr,
+        EXPECT_EQ(::RegQueryValueExW(key.Get(), WideFromShiftJis(name).c_str(), nullptr, nullptr,
                                      reinterpret_cast<BYTE*>(&value), &size),
                   ERROR_SUCCESS)
             << name;
@@ -336,8 +374,8 @@ TEST_F(UninstallerTest, TheEntryNamesPurgoAndTheInstallation) {
 TEST_F(UninstallerTest, ARollbackRemovesTheEntryItMade) {
     // A folder of the list's name keeps the list from being written, the run's last step: the
     // run is rolled back, the entry it had registered included.
-    ASSERT_TRUE(::CreateDirectoryA(destination.c_str(), nullptr));
-    ASSERT_TRUE(::CreateDirectoryA((destination + "\\UinstLst.txt").c_str(), nullptr));
+    ASSERT_TRUE(CreateFolderAt(destination));
+    ASSERT_TRUE(CreateFolderAt(destination + "\\UinstLst.txt"));
     CInstallEngine engine;
     Configure(engine, WriteInstaller());
     AddProgramShortcuts(engine);

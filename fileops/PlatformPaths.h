@@ -1,0 +1,43 @@
+// The file-system calls of the installer and Purgo with Shift-JIS names.
+//
+// Each one converts with WideText.h and calls the W function, so a name means the same file
+// whatever the system's ANSI code page. The queries that return a path fail, as their A forms
+// fail for a buffer too small, when the path has no Shift-JIS form or its Shift-JIS form does
+// not fit MAX_PATH with its terminator: such a path is never cut short or "?"-replaced.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// ---- Queries that return a path ----
+// The temporary folder, ending in a backslash (GetTempPathW).
+bool TemporaryFolderPath(std::string& path);
+// A shell folder by its CSIDL number, without a trailing backslash (SHGetSpecialFolderPathW,
+// nothing created).
+bool SpecialFolderPath(int csidl, std::string& path);
+// The system's full form of path: "." and ".." resolved, relative to the current folder
+// (GetFullPathNameW).
+bool FullPathOf(const std::string& path, std::string& full);
+// The file of a loaded module; null for this program (GetModuleFileNameW).
+bool ModuleFilePath(HMODULE module, std::string& path);
+// The system folder, System32 (GetSystemDirectoryW).
+bool SystemFolderPath(std::string& path);
+// The Windows folder (GetWindowsDirectoryW).
+bool WindowsFolderPath(std::string& path);
+
+// ---- Names passed in ----
+DWORD PathAttributes(const std::string& path);
+bool SetPathAttributes(const std::string& path, DWORD attributes);
+// CreateFileW; INVALID_HANDLE_VALUE on failure, the caller owns the handle.
+HANDLE CreateFileAt(const std::string& path, DWORD access, DWORD share,
+                    SECURITY_ATTRIBUTES* security, DWORD disposition, DWORD flags);
+bool DeleteFileAt(const std::string& path);
+bool CreateFolderAt(const std::string& path, SECURITY_ATTRIBUTES* security = nullptr);
+bool RemoveFolderAt(const std::string& path);
+// MoveFileExW; flags 0 never replaces an existing file.
+bool MoveFileAt(const std::string& from, const std::string& to, DWORD flags);
+
+// The same file name, ignoring letter case as the system's locale does (CompareStringW with
+// NORM_IGNORECASE, which under code page 932 is what CompareStringA compared).
+bool SamePathText(const std::string& a, const std::string& b);
