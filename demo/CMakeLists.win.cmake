@@ -45,7 +45,8 @@ add_custom_target(demo_payload ALL
 if(BUILD_TESTING)
     add_executable(demo_tests demo/tests/DemoLaunchTest.cpp tests/support/TempFolder.cpp)
     target_include_directories(demo_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-    target_link_libraries(demo_tests PRIVATE GTest::gtest GTest::gtest_main user32 kernel32)
+    # The test folders' helpers name files through the installer's own text layer.
+    target_link_libraries(demo_tests PRIVATE quendo_win GTest::gtest GTest::gtest_main)
     add_dependencies(demo_tests demo_payload)
     quendo_check_no_separator(demo_tests)
     quendo_add_wine_gtests(demo_tests 120)

@@ -28,8 +28,9 @@ fi
 source "$top/cmake/private-display.sh"
 cleanup() {
     private_display_stop
-    for name in win64 win32; do
-        WINEPREFIX="$root/$name/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+    for prefix in "$root"/win64/wineprefix* "$root"/win32/wineprefix*; do
+        [ -d "$prefix" ] || continue
+        WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
     done
 }
 trap cleanup EXIT
@@ -47,6 +48,13 @@ echo "== Windows tests, x86_64, under wine64"
 "${windows_ctest[@]}" --test-dir "$root/win64" || status=1
 echo "== Windows tests, i686, under Wine's 32-bit loader"
 "${windows_ctest[@]}" --test-dir "$root/win32" || status=1
+# The same programs on a system that is not Japanese: under LC_ALL=C.UTF-8 Wine's ANSI code page
+# is 1252, so every text that reached the platform through an A function would be read as
+# Western bytes. Each locale has a prefix of its own (cmake/wine-locale.sh).
+echo "== Windows tests, x86_64, under a non-Japanese locale (ANSI code page 1252)"
+QUENDO_WINE_LOCALE=C.UTF-8 "${windows_ctest[@]}" --test-dir "$root/win64" -LE static || status=1
+echo "== Windows tests, i686, under a non-Japanese locale (ANSI code page 1252)"
+QUENDO_WINE_LOCALE=C.UTF-8 "${windows_ctest[@]}" --test-dir "$root/win32" -LE static || status=1
 echo "== reproducible stubs"
 "$top/scripts/check-reproducible.sh" "$root" || status=1
 if [ -x "$top/scripts/fuzz.sh" ]; then

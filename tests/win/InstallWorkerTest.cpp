@@ -1,5 +1,6 @@
 // The install worker with the real engine under Wine: how it configures the job from
 // InstallSettings, the boxes it shows for a refused setting, and where the shortcuts go.
+#include "InstallEngineTestKit.h"
 #include "MessageBoxWatcher.h"
 #include "app/CInstallerApp.h"
 #include "engine/CUninstallEntry.h"
@@ -21,6 +22,11 @@
 #include <vector>
 
 namespace {
+
+// Shortcuts are read back from their item id lists, which hold Unicode names under any code
+// page (the kit says why).
+using engine_test::ReadLinkTarget;
+using engine_test::SpecialFolder;
 
 unsigned NoWorker(void*) {
     return 0;
@@ -45,14 +51,6 @@ void Copy(char (&field)[MAX_PATH], const std::string& text) {
     std::memcpy(field, text.c_str(), text.size() + 1);
 }
 
-std::string SpecialFolder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    ::SHGetSpecialFolderPathW(nullptr, path, csidl, FALSE);
-    std::string text;
-    ShiftJisFromWide(path, text);
-    return text;
-}
-
 // An installer-like file: some image bytes, the separator and the compressed archive.
 bool WriteInstaller(const std::string& path) {
     std::vector<ArchiveEntry> entries = {
@@ -70,26 +68,6 @@ bool WriteInstaller(const std::string& path) {
     std::vector<unsigned char> container = EncodeContainer(archive.data(), archive.size());
     bytes.append(reinterpret_cast<const char*>(container.data()), container.size());
     return WriteWholeFile(path, bytes);
-}
-
-// The target of a saved shortcut (path and target Shift-JIS, passed through the W interface).
-std::string LinkTarget(const std::string& link) {
-    ComInitialization com;
-    ComPtr<IShellLinkW> shellLink;
-    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                  shellLink.ReceiveVoid())))
-        return "<no shell link>";
-    ComPtr<IPersistFile> file;
-    if (FAILED(shellLink->QueryInterface(IID_IPersistFile, file.ReceiveVoid())))
-        return "<no persist file>";
-    if (FAILED(file->Load(WideFromShiftJis(link).c_str(), STGM_READ)))
-        return "<not loaded>";
-    wchar_t target[MAX_PATH] = {};
-    shellLink->GetPath(target, MAX_PATH, nullptr, 0);
-    std::string text;
-    if (!ShiftJisFromWide(target, text))
-        return "<no Shift-JIS form>";
-    return text;
 }
 
 class InstallWorkerTest : public ::testing::Test {
@@ -201,14 +179,14 @@ TEST_P(ShortcutPlacementTest, ChoicesDecideWhichShortcutsAreMadeWhere) {
     const std::string programs = SpecialFolder(allUsers ? CSIDL_COMMON_PROGRAMS : CSIDL_PROGRAMS);
     const std::string otherPrograms =
         SpecialFolder(allUsers ? CSIDL_PROGRAMS : CSIDL_COMMON_PROGRAMS);
-    EXPECT_EQ(LinkTarget(programs + "\\Quendo\\Quendo.lnk"), destination + "\\Quendo.exe");
-    EXPECT_EQ(LinkTarget(programs + "\\Quendo\\アンインストール.lnk"), destination + "\\Purgo.exe");
+    EXPECT_EQ(ReadLinkTarget(programs + "\\Quendo\\Quendo.lnk"), destination + "\\Quendo.exe");
+    EXPECT_EQ(ReadLinkTarget(programs + "\\Quendo\\アンインストール.lnk"), destination + "\\Purgo.exe");
     EXPECT_FALSE(FolderExists(otherPrograms + "\\Quendo"));
 
     const std::string startupLink =
         SpecialFolder(allUsers ? CSIDL_COMMON_STARTUP : CSIDL_STARTUP) + "\\Quendo.lnk";
     if (startup)
-        EXPECT_EQ(LinkTarget(startupLink), destination + "\\Quendo.exe");
+        EXPECT_EQ(ReadLinkTarget(startupLink), destination + "\\Quendo.exe");
     else
         EXPECT_FALSE(FileExists(startupLink));
     EXPECT_FALSE(FileExists(SpecialFolder(allUsers ? CSIDL_STARTUP : CSIDL_COMMON_STARTUP) +
