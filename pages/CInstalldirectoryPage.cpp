@@ -3,6 +3,7 @@
 #include "app/CInstallerApp.h"
 #include "app/CModulePath.h"
 #include "fileops/CPayloadNameTable.h"
+#include "fileops/PlatformPaths.h"
 #include "fileops/TextHelpers.h"
 #include "fileops/WideText.h"
 #include "pages/CInstallStatusPage.h"
@@ -36,12 +37,8 @@ bool IsDriveRoot(const std::string& folder) {
     RemoveBackslash(trimmed);
     if (IsRoot(trimmed) || (trimmed.size() == 2 && trimmed[1] == ':'))
         return true;
-    wchar_t full[MAX_PATH] = {};
-    const DWORD length =
-        ::GetFullPathNameW(WideFromShiftJis(trimmed).c_str(), MAX_PATH, full, nullptr);
-    std::string fullText;
-    return length > 0 && length < MAX_PATH && ShiftJisFromWide(full, length, fullText) &&
-           IsRoot(fullText);
+    std::string full;
+    return FullPathOf(trimmed, full) && IsRoot(full);
 }
 
 // The Windows folder as %windir% gives it, or "" when the variable is missing or the folder has
@@ -58,12 +55,8 @@ std::string WindowsFolderFromVariable() {
 
 // The Windows folder as the system gives it, or "" as above.
 std::string WindowsFolder() {
-    wchar_t windows[MAX_PATH] = {};
-    const UINT length = ::GetWindowsDirectoryW(windows, MAX_PATH);
     std::string folder;
-    if (length == 0 || length >= MAX_PATH || !ShiftJisFromWide(windows, length, folder))
-        return std::string();
-    return folder;
+    return WindowsFolderPath(folder) ? folder : std::string();
 }
 
 // A folder name that Shift-JIS cannot hold: everything the installation records and every path

@@ -1,5 +1,6 @@
 // The demo payload's programs really start under Windows: Quendo.exe finds and loads
 // QuendoCore.dll and shows its window; without the library beside it, it does not start.
+#include "fileops/WideText.h"
 #include "support/TempFolder.h"
 // UniqueHandle.h names LPITEMIDLIST, which <windows.h> alone does not declare.
 #include <shlobj.h>
@@ -177,9 +178,12 @@ TEST(DemoPayload, PurgoRefusesAFolderWithoutARecord) {
     std::string text;
     for (HWND child = ::GetWindow(box, GW_CHILD); child != nullptr;
          child = ::GetWindow(child, GW_HWNDNEXT)) {
-        char buffer[1024] = {};
-        ::GetWindowTextA(child, buffer, sizeof buffer);
-        text += buffer;
+        // Read through W: under a code page other than 932 the A form gives "?" for Japanese.
+        wchar_t buffer[1024] = {};
+        ::GetWindowTextW(child, buffer, 1024);
+        std::string line;
+        EXPECT_TRUE(ShiftJisFromWide(buffer, line));
+        text += line;
     }
     EXPECT_NE(text.find("UinstInf.ini が見つからないか、壊れています。"), std::string::npos)
         << text;
