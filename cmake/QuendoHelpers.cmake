@@ -14,7 +14,11 @@ endfunction()
 # machines): about forty processes instead of four hundred. The suites are read from the
 # program's sources, so a new TEST, TEST_F or TEST_P is picked up when its file changes; a
 # filter that selects no test fails instead of passing silently.
-set(QUENDO_FOCUS_SUITES WizardTest)
+# Suites that check which control has the keyboard focus: under Wine a thread keeps its focus
+# only while its window is X's active window, which a window of any test running beside it can
+# take (seen: GetFocus() NULL in the licence page's test, in both builds, only when other tests
+# showed windows at the same time). Both builds run them alone.
+set(QUENDO_FOCUS_SUITES WizardFocusTest)
 
 function(quendo_add_gtest_suites target timeout)
     get_target_property(sources ${target} SOURCES)
@@ -39,10 +43,6 @@ function(quendo_add_gtest_suites target timeout)
         set_tests_properties(${target}.${suite} PROPERTIES
             ENVIRONMENT "QUENDO_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT ${timeout}
             FAIL_REGULAR_EXPRESSION "Running 0 tests")
-        # These suites check which control has the keyboard focus. Under Wine a thread keeps
-        # its focus only while its window is X's active window, which a window of any test
-        # running beside it can take (seen: GetFocus() NULL in the licence page's test, only
-        # when other suites showed windows at the same time). They run alone.
         if(suite IN_LIST QUENDO_FOCUS_SUITES)
             set_tests_properties(${target}.${suite} PROPERTIES RUN_SERIAL TRUE)
         endif()
@@ -53,9 +53,16 @@ endfunction()
 # one per suite in the i686 build (see quendo_add_gtest_suites).
 function(quendo_add_wine_gtests target timeout)
     if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+        # Two discoveries: the focus suites with RUN_SERIAL, everything else without.
+        list(TRANSFORM QUENDO_FOCUS_SUITES APPEND ".*" OUTPUT_VARIABLE focus_patterns)
+        list(JOIN focus_patterns ":" focus_filter)
         gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-            NO_PRETTY_VALUES
+            NO_PRETTY_VALUES TEST_FILTER "-${focus_filter}"
             PROPERTIES ENVIRONMENT "QUENDO_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT ${timeout})
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+            NO_PRETTY_VALUES TEST_FILTER "${focus_filter}"
+            PROPERTIES ENVIRONMENT "QUENDO_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT ${timeout}
+                       RUN_SERIAL TRUE)
     else()
         quendo_add_gtest_suites(${target} 1200)
     endif()

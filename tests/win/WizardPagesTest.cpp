@@ -179,6 +179,11 @@ protected:
     HWND sheet = nullptr;
 };
 
+// The cases that check which control has the keyboard focus. A thread keeps its focus under
+// Wine only while its window is X's active window, which a window of a test running beside it
+// can take; the build runs this suite alone.
+class WizardFocusTest : public WizardTest {};
+
 // ---- Welcome page ----
 
 TEST_F(WizardTest, OpensOnTheWelcomePageWithOnlyNextAndCancel) {
@@ -239,7 +244,7 @@ TEST_F(WizardTest, WelcomePageShowsTitleInItsOwnFontAndTheWelcomeText) {
         "●もし、Quendoアプリケーションが起動しているなら、終了させてください。");
 }
 
-TEST_F(WizardTest, TitleNeverKeepsTheFocus) {
+TEST_F(WizardFocusTest, TitleNeverKeepsTheFocus) {
     // Focusing the title moves the focus on at once, so it never shows a caret.
     HWND title = welcome.GetItem(IDC_WELCOME_TITLE);
     ::SetFocus(title);
@@ -260,7 +265,7 @@ TEST_F(WizardTest, ReturningToTheWelcomePageOffersOnlyNextAgain) {
 
 // ---- Licence page ----
 
-TEST_F(WizardTest, LicencePageStartsNotAgreedAndNextFollowsTheChoice) {
+TEST_F(WizardFocusTest, LicencePageStartsNotAgreedAndNextFollowsTheChoice) {
     // Entering shows "同意しない" and no Next; "同意する" enables Next, "同意しない" disables
     // it again, also when clicked while already chosen.
     GoToLicence();
