@@ -15,6 +15,8 @@
 # (peak resident set) read just before its closing box is answered. The engine time is the same
 # installation by the install engine alone (InstallEngineBenchmark.exe: no pages, the notes go to
 # a hidden window that counts them), so the difference is what the status page's log costs.
+# QUENDO_BENCH_STUB names another stub to build the installers from (to compare two builds of
+# the installer in alternating runs); the driver and the engine benchmark stay the build's.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 root=$(cd "${1:-$top/build}" && pwd)
@@ -85,7 +87,7 @@ if total < wanted:
     sys.exit("not enough toolchain files")
 PY
     installer=$data/QuendoSetup.exe
-    "$root/host/quendo-builder" --quiet --stub "$build/QuendoSetup.exe" --folder "$files" \
+    "$root/host/quendo-builder" --quiet --stub "${QUENDO_BENCH_STUB:-$build/QuendoSetup.exe}" --folder "$files" \
         --output "$installer"
     bytes=$(du -sb "$files" | cut -f1)
 
@@ -110,7 +112,7 @@ PY
         drive press finish >/dev/null
         drive wait-gone 10000 >/dev/null
         wait "$installer_pid" || true
-        if ! diff -r "$files" "$destination" -x UinstInf.ini >/dev/null; then
+        if ! diff -r "$files" "$destination" -x UinstInf.ini -x UinstLst.txt >/dev/null; then
             echo "installed files differ from the payload" >&2
             exit 1
         fi

@@ -200,20 +200,43 @@ void CInstallStatusPage::TakePostedNotes() {
         AddPostedNote(message.lParam);
 }
 
+UINT CInstallStatusPage::NextLogInterval(UINT lastUpdateMilliseconds) {
+    if (lastUpdateMilliseconds > kLogIntervalMax / 3)
+        return kLogIntervalMax;
+    return lastUpdateMilliseconds * 3 > kLogInterval ? lastUpdateMilliseconds * 3 : kLogInterval;
+}
+
 void CInstallStatusPage::ShowLogSoon() {
     // The first note after a quiet spell is shown at once; the notes that follow it within the
     // interval wait for the timer, which stops once a tick finds nothing new.
     if (logTimerRunning_)
         return;
-    ShowLog();
-    logTimerRunning_ = ::SetTimer(GetHwnd(), kLogTimerId, kLogInterval, nullptr) != 0;
+    ShowTimedLog();
+    logTimerRunning_ = ::SetTimer(GetHwnd(), kLogTimerId, logInterval_, nullptr) != 0;
 }
 
 void CInstallStatusPage::OnLogTimer() {
-    if (shownLength_ < log_.size())
-        ShowLog();
-    else
+    if (shownLength_ >= log_.size()) {
         StopLogTimer();
+        return;
+    }
+    UINT interval = logInterval_;
+    ShowTimedLog();
+    // Setting a running timer again replaces its interval.
+    if (logInterval_ != interval)
+        logTimerRunning_ = ::SetTimer(GetHwnd(), kLogTimerId, logInterval_, nullptr) != 0;
+}
+
+void CInstallStatusPage::ShowTimedLog() {
+    LARGE_INTEGER frequency, start, end;
+    ::QueryPerformanceFrequency(&frequency);
+    ::QueryPerformanceCounter(&start);
+    ShowLog();
+    ::QueryPerformanceCounter(&end);
+    LONGLONG milliseconds = (end.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart;
+    logInterval_ = NextLogInterval(milliseconds > kLogIntervalMax
+                                       ? kLogIntervalMax
+                                       : static_cast<UINT>(milliseconds));
 }
 
 void CInstallStatusPage::StopLogTimer() {

@@ -6,8 +6,8 @@
 //
 // The worker's notes come sent, or posted through its CNoteRelay. A sent note is shown at once,
 // as its sender waits for it anyway; posted notes are kept in the log at once but shown at most
-// every kLogInterval milliseconds, so that a run of notes costs one update of the edit rather
-// than one each. Before every box the page shows, the edit holds the whole log.
+// every kLogInterval milliseconds (longer where updates are slow), so that a run of notes costs
+// one update of the edit rather than one each. Before every box the page shows, the edit holds the whole log.
 #pragma once
 
 #include "winlib/CEdit.h"
@@ -43,25 +43,33 @@ public:
 
     INT_PTR WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    // The shortest time between two updates of the edit for posted notes. Where an update
+    // takes longer than a third of it (a slow or busy machine: Wine's edit spends about 20 ms
+    // on one on a quiet machine, over 100 ms on a loaded one), the next waits three times that
+    // update's duration, up to kLogIntervalMax, so that drawing the log never takes more than
+    // about a quarter of the page's thread.
+    static constexpr UINT kLogInterval = 50;
+    static constexpr UINT kLogIntervalMax = 1000;
+    static UINT NextLogInterval(UINT lastUpdateMilliseconds);
+
 protected:
     void DoDataExchange(CDataExchange& exchange) override;
     bool OnSetActive() override;
     bool OnQueryCancel() override;
 
 private:
-    // The longest time a posted note waits before the edit shows it.
-    static constexpr UINT kLogInterval = 50;
-
     void StartInstallation();
     void AddNote(const char* operation, const char* text);
     void AddPostedNote(LPARAM note);
     // Takes the notes still queued for the page, so that they precede what comes now.
     void TakePostedNotes();
-    // Shows the log now unless an update is due within kLogInterval anyway.
+    // Shows the log now unless an update is due within the interval anyway.
     void ShowLogSoon();
     void OnLogTimer();
     void StopLogTimer();
     void ShowLog();
+    // ShowLog, and the interval to the next update from how long it took.
+    void ShowTimedLog();
 
     CEdit progressEdit_;
     std::string log_;
@@ -71,4 +79,5 @@ private:
     StartFunction start_;
     bool installing_ = false;
     bool logTimerRunning_ = false;
+    UINT logInterval_ = kLogInterval;
 };

@@ -1018,6 +1018,18 @@ INSTANTIATE_TEST_SUITE_P(
         return info.param.code == kNotifyCompleted ? "Completed" : "Failed";
     });
 
+TEST(StatusLogInterval, GrowsWithSlowUpdatesWithinItsBounds) {
+    // 50 ms while an update takes at most a third of that; three times the update's duration
+    // beyond, never more than a second however slow the update was.
+    const struct {
+        UINT updateMilliseconds, interval;
+    } cases[] = {{0, 50}, {16, 50}, {17, 51}, {20, 60}, {100, 300}, {333, 999},
+                 {334, 1000}, {5000, 1000}, {0xFFFFFFFFu, 1000}};
+    for (const auto& item : cases)
+        EXPECT_EQ(CInstallStatusPage::NextLogInterval(item.updateMilliseconds), item.interval)
+            << "an update of " << item.updateMilliseconds << " ms";
+}
+
 TEST_F(WizardTest, CancelIsRefusedWhileTheWorkerRunsAndAllowedAfterTheEnd) {
     // Escape or the close box must not end the process in the middle of an installation.
     GoToConfirmation();
