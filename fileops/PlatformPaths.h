@@ -38,6 +38,14 @@ bool RemoveFolderAt(const std::string& path);
 // MoveFileExW; flags 0 never replaces an existing file.
 bool MoveFileAt(const std::string& from, const std::string& to, DWORD flags);
 
+// ---- Whole small files ----
+// The bytes of the file at path, read at once. False, with text empty and GetLastError saying
+// why, when the file cannot be opened or read or holds more than maxSize bytes
+// (ERROR_FILE_TOO_LARGE). Throws std::bad_alloc when the bytes do not fit in memory.
+bool ReadWholeFile(const std::string& path, DWORD maxSize, std::string& text);
+// Replaces the file at path, or creates it, with text as its only content.
+bool WriteWholeFile(const std::string& path, const std::string& text);
+
 // The same file name, ignoring letter case as the system's locale does (CompareStringW with
 // NORM_IGNORECASE, which under code page 932 is what CompareStringA compared).
 bool SamePathText(const std::string& a, const std::string& b);

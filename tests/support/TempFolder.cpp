@@ -38,31 +38,8 @@ TempFolder::~TempFolder() {
         RemoveTree(path_);
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-    HANDLE file =
-        CreateFileAt(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    BOOL ok = bytes.empty() ||
-              ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    ::CloseHandle(file);
-    return ok && written == bytes.size();
-}
-
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    HANDLE file = CreateFileAt(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    bytes.clear();
-    char buffer[65536];
-    DWORD got = 0;
-    bool ok = true;
-    while ((ok = ::ReadFile(file, buffer, sizeof buffer, &got, nullptr) != 0) && got > 0)
-        bytes.append(buffer, got);
-    ::CloseHandle(file);
-    return ok;
+    return ReadWholeFile(path, MAXDWORD, bytes);
 }
 
 bool FileExists(const std::string& path) {
