@@ -107,8 +107,8 @@ bool ReadWholeFile(const std::string& path, DWORD maxSize, std::string& text) {
         throw std::bad_alloc();
     std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
     DWORD got = 0;
-    if (!bytes.empty() && !::ReadFile(file.Get(), &bytes[0], static_cast<DWORD>(bytes.size()), &got,
-                                      nullptr))
+    if (!bytes.empty() &&
+        !::ReadFile(file.Get(), &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr))
         return false;
     if (got != bytes.size()) {
         // The file was cut short since its size was taken.
@@ -128,6 +128,31 @@ bool WriteWholeFile(const std::string& path, const std::string& text) {
     return text.empty() || (::WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()),
                                         &written, nullptr) &&
                             written == text.size());
+}
+
+ListingEnd ListFolder(const std::string& folder, FolderVisit visit, void* context) {
+    return ListFolder(WideFromShiftJis(folder), visit, context);
+}
+
+ListingEnd ListFolder(const std::wstring& folder, FolderVisit visit, void* context) {
+    std::wstring pattern = folder;
+    if (pattern.empty() || pattern.back() != L'\\')
+        pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW found;
+    UniqueFind find(::FindFirstFileW(pattern.c_str(), &found));
+    if (!find)
+        return ListingEnd::NotListed;
+    do {
+        const wchar_t* name = found.cFileName;
+        if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0)))
+            continue;
+        FolderEntry entry{name, std::string(), found.dwFileAttributes};
+        ShiftJisFromWide(name, entry.name);
+        if (!visit(context, entry))
+            return ListingEnd::Stopped;
+    } while (::FindNextFileW(find.Get(), &found));
+    return ::GetLastError() == ERROR_NO_MORE_FILES ? ListingEnd::Complete : ListingEnd::BrokenOff;
 }
 
 bool SamePathText(const std::string& a, const std::string& b) {

@@ -56,22 +56,15 @@ namespace {
 
 // Wide all through, so that a name without a Shift-JIS form (made by a test on purpose) goes too.
 void RemoveTreeWide(const std::wstring& path) {
-    WIN32_FIND_DATAW found;
-    HANDLE find = ::FindFirstFileW((path + L"\\*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            std::wstring child = path + L"\\" + name;
-            ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTreeWide(child);
-            else
-                ::DeleteFileW(child.c_str());
-        } while (::FindNextFileW(find, &found));
-        ::FindClose(find);
-    }
+    ListFolder(path, [&](const FolderEntry& entry) {
+        const std::wstring child = path + L"\\" + entry.wideName;
+        ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY)
+            RemoveTreeWide(child);
+        else
+            ::DeleteFileW(child.c_str());
+        return true;
+    });
     ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     ::RemoveDirectoryW(path.c_str());
 }

@@ -42,24 +42,16 @@ bool ReadVariable(const wchar_t* name, std::wstring& value) {
 }
 
 void ListTree(const std::string& folder, const std::string& prefix, std::vector<std::string>& out) {
-    WIN32_FIND_DATAW found;
-    HANDLE find = ::FindFirstFileW(WideFromShiftJis(folder + "\\*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        std::string name;
-        if (!ShiftJisFromWide(found.cFileName, name))
-            name = "<no Shift-JIS form>";
-        if (name == "." || name == "..")
-            continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    ListFolder(folder, [&](const FolderEntry& entry) {
+        const std::string name = entry.name.empty() ? "<no Shift-JIS form>" : entry.name;
+        if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
             out.push_back(prefix + name + "\\");
             ListTree(folder + "\\" + name, prefix + name + "\\", out);
         } else {
             out.push_back(prefix + name);
         }
-    } while (::FindNextFileW(find, &found));
-    ::FindClose(find);
+        return true;
+    });
 }
 
 } // namespace

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -78,8 +80,9 @@ TEST(Platform, ReadWholeFileTakesAFileUpToItsLimit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder / c.file;
-        if (c.content != nullptr)
+        if (c.content != nullptr) {
             ASSERT_TRUE(WriteWholeFile(path, *c.content));
+        }
         std::string text = "earlier";
         ::SetLastError(0);
         EXPECT_EQ(ReadWholeFile(path, c.maxSize, text), c.ok);
@@ -106,6 +109,69 @@ TEST(Platform, WriteWholeFileReplacesAllOfAnEarlierFile) {
         EXPECT_EQ(read, text);
     }
     EXPECT_FALSE(WriteWholeFile(folder / "missing\\file.txt", "x"));
+}
+
+TEST(Platform, ListFolderVisitsEachEntryOnceWithoutTheDots) {
+    // Every entry comes once with its attributes, "." and ".." never; a name without a Shift-JIS
+    // form keeps its wide name and has "" for the other. A trailing backslash names the same
+    // folder, a folder whose own name has no Shift-JIS form is listed through its wide name, a
+    // visit that answers false stops the listing, and a missing folder is not listed at all.
+    TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const std::wstring base = WideFromShiftJis(folder.Path());
+    ASSERT_TRUE(WriteWholeFile(folder / "表.txt", "x"));
+    ASSERT_TRUE(CreateFolderAt(folder / "sub"));
+    ASSERT_TRUE(WriteWholeFile(folder / "sub\\inner.txt", "y"));
+    ASSERT_TRUE(UniqueFile(::CreateFileW((base + L"\\caf\u00e9.txt").c_str(), GENERIC_WRITE, 0,
+                                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)));
+    const std::wstring hangul = base + L"\\\uD55C\uAE00";
+    ASSERT_TRUE(::CreateDirectoryW(hangul.c_str(), nullptr));
+    ASSERT_TRUE(UniqueFile(::CreateFileW((hangul + L"\\in.txt").c_str(), GENERIC_WRITE, 0, nullptr,
+                                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)));
+
+    const std::map<std::wstring, std::pair<std::string, bool>> expected = {
+        {L"\u8868.txt", {"表.txt", false}},
+        {L"sub", {"sub", true}},
+        {L"caf\u00e9.txt", {"", false}},
+        {L"\uD55C\uAE00", {"", true}},
+    };
+    for (const std::string& path : {folder.Path(), folder.Path() + "\\"}) {
+        SCOPED_TRACE(path);
+        std::map<std::wstring, std::pair<std::string, bool>> seen;
+        int visits = 0;
+        EXPECT_EQ(ListFolder(path,
+                             [&](const FolderEntry& entry) {
+                                 ++visits;
+                                 seen[entry.wideName] = {
+                                     entry.name,
+                                     (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+                                 return true;
+                             }),
+                  ListingEnd::Complete);
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(visits, 4);
+    }
+
+    std::vector<std::wstring> inHangul;
+    EXPECT_EQ(ListFolder(hangul,
+                         [&](const FolderEntry& entry) {
+                             inHangul.push_back(entry.wideName);
+                             return true;
+                         }),
+              ListingEnd::Complete);
+    EXPECT_EQ(inHangul, std::vector<std::wstring>({L"in.txt"}));
+
+    int visits = 0;
+    EXPECT_EQ(ListFolder(folder.Path(),
+                         [&](const FolderEntry&) {
+                             ++visits;
+                             return false;
+                         }),
+              ListingEnd::Stopped);
+    EXPECT_EQ(visits, 1);
+
+    EXPECT_EQ(ListFolder(folder / "missing", [&](const FolderEntry&) { return true; }),
+              ListingEnd::NotListed);
 }
 
 } // namespace
