@@ -335,21 +335,27 @@ bool CParamFile::WriteValue(const std::string& section, const std::string& key,
     return WriteWholeFile(path, profile.Bytes());
 }
 
-bool CParamFile::SavePlainParamInt(const std::string& section, const std::string& key,
-                                   std::int32_t value) {
-    static const char kOperation[] = "SavePlainParamInt";
+template <typename MakeText>
+bool CParamFile::SaveValue(const std::string& section, const std::string& key,
+                           const char* operation, MakeText makeText) {
     bool written = false;
     try {
-        written = WriteValue(section, key, std::to_string(value));
+        // The text is made inside: running out of memory for it is reported like any other.
+        written = WriteValue(section, key, makeText());
     } catch (const std::bad_alloc&) {
-        SetErrorMessage(kNeedOfMemory, kOperation, accumulate_);
+        SetErrorMessage(kNeedOfMemory, operation, accumulate_);
         return false;
     }
     if (!written) {
-        SetErrorMessage(kParameterSaveError, kOperation, accumulate_);
+        SetErrorMessage(kParameterSaveError, operation, accumulate_);
         return false;
     }
     return true;
+}
+
+bool CParamFile::SavePlainParamInt(const std::string& section, const std::string& key,
+                                   std::int32_t value) {
+    return SaveValue(section, key, "SavePlainParamInt", [value] { return std::to_string(value); });
 }
 
 bool CParamFile::SavePlainParamString(const std::string& section, const std::string& key,
@@ -359,20 +365,9 @@ bool CParamFile::SavePlainParamString(const std::string& section, const std::str
         SetErrorMessage(kIllegalValue, kOperation, accumulate_);
         return false;
     }
-    bool written = false;
-    try {
-        // Quoted so that leading and trailing blanks survive the reader; nothing inside is
-        // escaped, which the reader does not expect either.
-        written = WriteValue(section, key, '"' + value + '"');
-    } catch (const std::bad_alloc&) {
-        SetErrorMessage(kNeedOfMemory, kOperation, accumulate_);
-        return false;
-    }
-    if (!written) {
-        SetErrorMessage(kParameterSaveError, kOperation, accumulate_);
-        return false;
-    }
-    return true;
+    // Quoted so that leading and trailing blanks survive the reader; nothing inside is escaped,
+    // which the reader does not expect either.
+    return SaveValue(section, key, kOperation, [&value] { return '"' + value + '"'; });
 }
 
 template <typename Value, typename ElementWriter>
