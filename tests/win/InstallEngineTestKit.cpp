@@ -101,6 +101,17 @@ std::string InstallerBytes(const std::string& content, std::size_t imageSize) {
     return ImageLike(imageSize) + Separator() + std::string(container.begin(), container.end());
 }
 
+std::string RecordOf(const std::vector<std::string>& items) {
+    std::string record =
+        "[Installed]\r\nFileOrFolderCount=" + std::to_string(items.size()) + "\r\n";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        char key[32];
+        std::snprintf(key, sizeof key, "FileOrFolder%03u", static_cast<unsigned>(i));
+        record += std::string(key) + "=\"" + items[i] + "\"\r\n";
+    }
+    return record;
+}
+
 std::string SpecialFolder(int csidl) {
     std::string folder;
     if (!SpecialFolderPath(csidl, folder))
@@ -226,17 +237,6 @@ std::string InstallFixture::Content(const std::string& path) const {
     std::string bytes;
     EXPECT_TRUE(ReadWholeFile(path, bytes)) << path;
     return bytes;
-}
-
-std::string InstallFixture::RecordOf(const std::vector<std::string>& items) {
-    std::string record =
-        "[Installed]\r\nFileOrFolderCount=" + std::to_string(items.size()) + "\r\n";
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        char key[32];
-        std::snprintf(key, sizeof key, "FileOrFolder%03u", static_cast<unsigned>(i));
-        record += std::string(key) + "=\"" + items[i] + "\"\r\n";
-    }
-    return record;
 }
 
 std::string InstallFixture::RecordInDestination() const {
