@@ -51,7 +51,7 @@ bool WriteWholeFile(const std::string& path, const std::string& text);
 struct FolderEntry {
     const wchar_t* wideName; // the name as the system holds it
     std::string name;        // its Shift-JIS form; "" when it has none
-    DWORD attributes;        // as the listing gave them: a link is not followed
+    DWORD attributes;        // the entry's own: a link shows as a reparse point
 };
 // Called with its context for each entry; false stops the listing.
 using FolderVisit = bool (*)(void* context, const FolderEntry& entry);

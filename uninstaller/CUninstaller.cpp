@@ -47,7 +47,8 @@ bool IsEmptyFolder(const std::string& folder) {
 
 // The only entry left in folder is the file at onlyPath.
 bool HoldsOnly(const std::string& folder, const std::string& onlyPath) {
-    // A name without a Shift-JIS form is someone else's file: it cannot be onlyPath.
+    // A name without a Shift-JIS form is someone else's file: it cannot be onlyPath. A listing
+    // that breaks off counts as IsEmptyFolder's does.
     const ListingEnd end = ListFolder(folder, [&](const FolderEntry& entry) {
         return !entry.name.empty() && SameText(folder + "\\" + entry.name, onlyPath);
     });
