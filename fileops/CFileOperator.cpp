@@ -273,53 +273,42 @@ bool CFileOperator::CollectFiles(const char* folder, bool includeFolders) {
 
     std::string base(folder);
     AddBackslash(base);
-    // The listing pattern is held to MAX_PATH characters with its terminator, as the A function
-    // held it (ERROR_FILENAME_EXCED_RANGE): the W function would list a folder whose entries no
-    // path of the installer can name.
-    const std::wstring pattern = WideFromShiftJis(base + "*.*");
-    WIN32_FIND_DATAW found;
-    UniqueFind find(pattern.size() < MAX_PATH ? ::FindFirstFileW(pattern.c_str(), &found)
-                                              : INVALID_HANDLE_VALUE);
-    if (!find) {
+    // The listing pattern (base + "*.*") is held to MAX_PATH characters with its terminator, as
+    // the A function held it (ERROR_FILENAME_EXCED_RANGE): the W function would list a folder
+    // whose entries no path of the installer can name.
+    const std::wstring wideBase = WideFromShiftJis(base);
+    if (wideBase.size() + 3 >= MAX_PATH) {
         ClearList();
         return Fail(3);
     }
-    do {
+    // 4 unless the entry limit stopped the listing.
+    WORD failure = 4;
+    const ListingEnd end = ListFolder(wideBase, [&](const FolderEntry& entry) {
         // A name that Shift-JIS cannot hold could be neither listed nor reached again by the
         // installer's own names: the listing fails rather than name another file.
-        std::string name;
-        if (!ShiftJisFromWide(found.cFileName, name)) {
-            ClearList();
-            return Fail(4);
-        }
-        const DWORD entryAttributes = EntryAttributes(base + name, found.dwFileAttributes);
+        if (entry.name.empty())
+            return false;
+        const std::string path = base + entry.name;
+        const DWORD entryAttributes = EntryAttributes(path, entry.attributes);
         if (!(entryAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            fileList_.push_back(base + name);
+            fileList_.push_back(path);
             if (fileList_.size() > kMaxListEntries) {
-                ClearList();
-                return Fail(5);
+                failure = 5;
+                return false;
             }
-            continue;
+            return true;
         }
-        if (name == "." || name == "..")
-            continue;
-        const std::string sub = base + name;
         if (includeFolders)
-            fileList_.push_back(sub);
+            fileList_.push_back(path);
         // RemoveDirectoryW on a link removes the link; what it points at is someone else's.
         if (entryAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-            continue;
-        if (!CollectFiles(sub.c_str(), includeFolders)) {
-            ClearList();
-            return Fail(4);
-        }
-    } while (::FindNextFileW(find.Get(), &found));
-
-    if (::GetLastError() != ERROR_NO_MORE_FILES) {
-        ClearList();
-        return Fail(4);
-    }
-    return true;
+            return true;
+        return CollectFiles(path.c_str(), includeFolders);
+    });
+    if (end == ListingEnd::Complete)
+        return true;
+    ClearList();
+    return Fail(end == ListingEnd::NotListed ? 3 : failure);
 }
 
 bool CFileOperator::CopyTree(bool failIfExists) {

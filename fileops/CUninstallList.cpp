@@ -3,10 +3,7 @@
 #include "fileops/PlatformPaths.h"
 
 #include <windows.h>
-// UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
-#include <shlobj.h>
 #include <shlwapi.h>
-#include "winlib/UniqueHandle.h"
 
 #include <cstdlib>
 
@@ -106,31 +103,13 @@ bool CUninstallList::Parse(const std::string& text) {
 }
 
 bool CUninstallList::Write(const std::string& path) const {
-    const std::string text = Text();
-    UniqueFile file(
-        CreateFileAt(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
-    if (!file)
-        return false;
-    DWORD written = 0;
-    return ::WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written,
-                       nullptr) &&
-           written == text.size();
+    return WriteWholeFile(path, Text());
 }
 
 bool CUninstallList::Read(const std::string& path) {
     entries_.clear();
     registryRoot_.clear();
     registryName_.clear();
-    UniqueFile file(CreateFileAt(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL));
-    if (!file)
-        return false;
-    const DWORD size = ::GetFileSize(file.Get(), nullptr);
-    if (size == INVALID_FILE_SIZE || size > kMaxFileSize)
-        return false;
-    std::string text(size, '\0');
-    DWORD got = 0;
-    if (size > 0 && (!::ReadFile(file.Get(), &text[0], size, &got, nullptr) || got != size))
-        return false;
-    return Parse(text);
+    std::string text;
+    return ReadWholeFile(path, kMaxFileSize, text) && Parse(text);
 }

@@ -1,9 +1,11 @@
 #include "fileops/PlatformPaths.h"
 
 #include "fileops/WideText.h"
-
-// SHGetSpecialFolderPathW.
+// SHGetSpecialFolderPathW, and the LPITEMIDLIST that UniqueHandle.h names without declaring it.
 #include <shlobj.h>
+#include "winlib/UniqueHandle.h"
+
+#include <new>
 
 namespace {
 
@@ -84,6 +86,73 @@ bool RemoveFolderAt(const std::string& path) {
 
 bool MoveFileAt(const std::string& from, const std::string& to, DWORD flags) {
     return ::MoveFileExW(WideFromShiftJis(from).c_str(), WideFromShiftJis(to).c_str(), flags) != 0;
+}
+
+bool ReadWholeFile(const std::string& path, DWORD maxSize, std::string& text) {
+    text.clear();
+    UniqueFile file(CreateFileAt(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL));
+    if (!file)
+        return false;
+    LARGE_INTEGER size;
+    if (!::GetFileSizeEx(file.Get(), &size))
+        return false;
+    if (static_cast<ULONGLONG>(size.QuadPart) > maxSize) {
+        ::SetLastError(ERROR_FILE_TOO_LARGE);
+        return false;
+    }
+    // On i686 a string's limit lies below 4 GiB; beyond it the string would throw length_error,
+    // which no caller expects.
+    if (static_cast<ULONGLONG>(size.QuadPart) > text.max_size())
+        throw std::bad_alloc();
+    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+    DWORD got = 0;
+    if (!bytes.empty() &&
+        !::ReadFile(file.Get(), &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr))
+        return false;
+    if (got != bytes.size()) {
+        // The file was cut short since its size was taken.
+        ::SetLastError(ERROR_HANDLE_EOF);
+        return false;
+    }
+    text.swap(bytes);
+    return true;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& text) {
+    UniqueFile file(
+        CreateFileAt(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
+    if (!file)
+        return false;
+    DWORD written = 0;
+    return text.empty() || (::WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()),
+                                        &written, nullptr) &&
+                            written == text.size());
+}
+
+ListingEnd ListFolder(const std::string& folder, FolderVisit visit, void* context) {
+    return ListFolder(WideFromShiftJis(folder), visit, context);
+}
+
+ListingEnd ListFolder(const std::wstring& folder, FolderVisit visit, void* context) {
+    std::wstring pattern = folder;
+    if (pattern.empty() || pattern.back() != L'\\')
+        pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW found;
+    UniqueFind find(::FindFirstFileW(pattern.c_str(), &found));
+    if (!find)
+        return ListingEnd::NotListed;
+    do {
+        const wchar_t* name = found.cFileName;
+        if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0)))
+            continue;
+        FolderEntry entry{name, std::string(), found.dwFileAttributes};
+        ShiftJisFromWide(name, entry.name);
+        if (!visit(context, entry))
+            return ListingEnd::Stopped;
+    } while (::FindNextFileW(find.Get(), &found));
+    return ::GetLastError() == ERROR_NO_MORE_FILES ? ListingEnd::Complete : ListingEnd::BrokenOff;
 }
 
 bool SamePathText(const std::string& a, const std::string& b) {

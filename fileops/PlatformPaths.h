@@ -38,6 +38,43 @@ bool RemoveFolderAt(const std::string& path);
 // MoveFileExW; flags 0 never replaces an existing file.
 bool MoveFileAt(const std::string& from, const std::string& to, DWORD flags);
 
+// ---- Whole small files ----
+// The bytes of the file at path, read at once. False, with text empty and GetLastError saying
+// why, when the file cannot be opened or read or holds more than maxSize bytes
+// (ERROR_FILE_TOO_LARGE). Throws std::bad_alloc when the bytes do not fit in memory.
+bool ReadWholeFile(const std::string& path, DWORD maxSize, std::string& text);
+// Replaces the file at path, or creates it, with text as its only content.
+bool WriteWholeFile(const std::string& path, const std::string& text);
+
+// ---- Folder listings ----
+// One entry of a folder being listed.
+struct FolderEntry {
+    const wchar_t* wideName; // the name as the system holds it
+    std::string name;        // its Shift-JIS form; "" when it has none
+    DWORD attributes;        // the entry's own: a link shows as a reparse point
+};
+// Called with its context for each entry; false stops the listing.
+using FolderVisit = bool (*)(void* context, const FolderEntry& entry);
+enum class ListingEnd {
+    Complete,  // every entry was visited
+    Stopped,   // visit returned false
+    NotListed, // the folder cannot be listed (FindFirstFileW failed; GetLastError says why)
+    BrokenOff, // the listing stopped with an error before its end
+};
+// Visits each entry of folder but "." and "..", in the system's order. The wide form lists a
+// folder whose own name has no Shift-JIS form.
+ListingEnd ListFolder(const std::string& folder, FolderVisit visit, void* context);
+ListingEnd ListFolder(const std::wstring& folder, FolderVisit visit, void* context);
+// The same with a lambda as the visit. A plain function and a context rather than std::function:
+// the installer's image carries neither its type information nor its exception.
+template <typename Folder, typename Visit>
+ListingEnd ListFolder(const Folder& folder, Visit visit) {
+    const FolderVisit call = [](void* context, const FolderEntry& entry) {
+        return (*static_cast<Visit*>(context))(entry);
+    };
+    return ListFolder(folder, call, &visit);
+}
+
 // The same file name, ignoring letter case as the system's locale does (CompareStringW with
 // NORM_IGNORECASE, which under code page 932 is what CompareStringA compared).
 bool SamePathText(const std::string& a, const std::string& b);

@@ -4,7 +4,6 @@
 #include "fileops/PlatformPaths.h"
 #include "fileops/TextHelpers.h"
 #include "params/CProfileText.h"
-#include "winlib/UniqueHandle.h"
 
 #include <windows.h>
 #include <shlwapi.h>
@@ -65,34 +64,13 @@ bool ProfilePath(const std::string& path, std::string& file) {
     return true;
 }
 
-// The file's bytes; "" for a file that is not there yet.
+// The file's bytes; "" for a file that is not there yet. Its size is not limited: the file may
+// be one that the user keeps.
 bool ReadProfile(const std::string& path, std::string& bytes) {
-    bytes.clear();
-    UniqueFile file(CreateFileAt(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL));
-    if (!file) {
-        const DWORD error = ::GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-    }
-    char buffer[4096];
-    DWORD got = 0;
-    while (::ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) {
-        if (got == 0)
-            return true;
-        bytes.append(buffer, got);
-    }
-    return false;
-}
-
-bool WriteProfile(const std::string& path, const std::string& bytes) {
-    UniqueFile file(
-        CreateFileAt(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
-    if (!file)
-        return false;
-    DWORD written = 0;
-    return bytes.empty() || (::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()),
-                                         &written, nullptr) &&
-                             written == bytes.size());
+    if (ReadWholeFile(path, MAXDWORD, bytes))
+        return true;
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 } // namespace
@@ -354,24 +332,30 @@ bool CParamFile::WriteValue(const std::string& section, const std::string& key,
     CProfileText profile(bytes);
     if (!profile.Set(section, key, text))
         return true;
-    return WriteProfile(path, profile.Bytes());
+    return WriteWholeFile(path, profile.Bytes());
+}
+
+template <typename MakeText>
+bool CParamFile::SaveValue(const std::string& section, const std::string& key,
+                           const char* operation, MakeText makeText) {
+    bool written = false;
+    try {
+        // The text is made inside: running out of memory for it is reported like any other.
+        written = WriteValue(section, key, makeText());
+    } catch (const std::bad_alloc&) {
+        SetErrorMessage(kNeedOfMemory, operation, accumulate_);
+        return false;
+    }
+    if (!written) {
+        SetErrorMessage(kParameterSaveError, operation, accumulate_);
+        return false;
+    }
+    return true;
 }
 
 bool CParamFile::SavePlainParamInt(const std::string& section, const std::string& key,
                                    std::int32_t value) {
-    static const char kOperation[] = "SavePlainParamInt";
-    bool written = false;
-    try {
-        written = WriteValue(section, key, std::to_string(value));
-    } catch (const std::bad_alloc&) {
-        SetErrorMessage(kNeedOfMemory, kOperation, accumulate_);
-        return false;
-    }
-    if (!written) {
-        SetErrorMessage(kParameterSaveError, kOperation, accumulate_);
-        return false;
-    }
-    return true;
+    return SaveValue(section, key, "SavePlainParamInt", [value] { return std::to_string(value); });
 }
 
 bool CParamFile::SavePlainParamString(const std::string& section, const std::string& key,
@@ -381,20 +365,9 @@ bool CParamFile::SavePlainParamString(const std::string& section, const std::str
         SetErrorMessage(kIllegalValue, kOperation, accumulate_);
         return false;
     }
-    bool written = false;
-    try {
-        // Quoted so that leading and trailing blanks survive the reader; nothing inside is
-        // escaped, which the reader does not expect either.
-        written = WriteValue(section, key, '"' + value + '"');
-    } catch (const std::bad_alloc&) {
-        SetErrorMessage(kNeedOfMemory, kOperation, accumulate_);
-        return false;
-    }
-    if (!written) {
-        SetErrorMessage(kParameterSaveError, kOperation, accumulate_);
-        return false;
-    }
-    return true;
+    // Quoted so that leading and trailing blanks survive the reader; nothing inside is escaped,
+    // which the reader does not expect either.
+    return SaveValue(section, key, kOperation, [&value] { return '"' + value + '"'; });
 }
 
 template <typename Value, typename ElementWriter>

@@ -93,6 +93,10 @@ public:
 
 private:
     bool WriteValue(const std::string& section, const std::string& key, const std::string& text);
+    // WriteValue of the text that makeText makes, with a failure reported as operation's.
+    template <typename MakeText>
+    bool SaveValue(const std::string& section, const std::string& key, const char* operation,
+                   MakeText makeText);
     template <typename Value, typename ElementWriter>
     bool SaveList(const std::string& section, const std::string& key,
                   const std::vector<Value>& values, const char* operation,

@@ -4,9 +4,6 @@
 #include "fileops/TextHelpers.h"
 
 #include <windows.h>
-// UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
-#include <shlobj.h>
-#include "winlib/UniqueHandle.h"
 
 #include <cstdio>
 
@@ -31,20 +28,7 @@ bool SameName(const std::string& a, const std::string& b) {
 } // namespace
 
 bool CParamReader::Load(const std::string& path) {
-    text_.clear();
-    UniqueFile file(CreateFileAt(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL));
-    if (!file)
-        return false;
-    const DWORD size = ::GetFileSize(file.Get(), nullptr);
-    if (size == INVALID_FILE_SIZE || size > kMaxFileSize)
-        return false;
-    std::string text(size, '\0');
-    DWORD got = 0;
-    if (size > 0 && (!::ReadFile(file.Get(), &text[0], size, &got, nullptr) || got != size))
-        return false;
-    text_ = std::move(text);
-    return true;
+    return ReadWholeFile(path, kMaxFileSize, text_);
 }
 
 bool CParamReader::GetValue(const std::string& section, const std::string& key,

@@ -3,11 +3,9 @@
 #include "engine/CUninstallEntry.h"
 #include "fileops/PlatformPaths.h"
 #include "fileops/TextHelpers.h"
-#include "fileops/WideText.h"
 #include "params/CParamReader.h"
-// UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
+// CSIDL_PROGRAMS and the other shell folders' numbers.
 #include <shlobj.h>
-#include "winlib/UniqueHandle.h"
 
 namespace {
 
@@ -41,34 +39,20 @@ bool IsGone(const std::string& path) {
 }
 
 bool IsEmptyFolder(const std::string& folder) {
-    WIN32_FIND_DATAW found;
-    UniqueFind find(::FindFirstFileW(WideFromShiftJis(folder + "\\*").c_str(), &found));
-    if (!find)
-        return false;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..")
-            return false;
-    } while (::FindNextFileW(find.Get(), &found));
-    return true;
+    // A listing that breaks off has found nothing to keep: the folder is tried, and
+    // RemoveDirectoryW refuses it if anything is left.
+    const ListingEnd end = ListFolder(folder, [](const FolderEntry&) { return false; });
+    return end == ListingEnd::Complete || end == ListingEnd::BrokenOff;
 }
 
 // The only entry left in folder is the file at onlyPath.
 bool HoldsOnly(const std::string& folder, const std::string& onlyPath) {
-    WIN32_FIND_DATAW found;
-    UniqueFind find(::FindFirstFileW(WideFromShiftJis(folder + "\\*").c_str(), &found));
-    if (!find)
-        return false;
-    do {
-        const std::wstring wideName = found.cFileName;
-        if (wideName == L"." || wideName == L"..")
-            continue;
-        // A name without a Shift-JIS form is someone else's file: it cannot be onlyPath.
-        std::string name;
-        if (!ShiftJisFromWide(wideName, name) || !SameText(folder + "\\" + name, onlyPath))
-            return false;
-    } while (::FindNextFileW(find.Get(), &found));
-    return true;
+    // A name without a Shift-JIS form is someone else's file: it cannot be onlyPath. A listing
+    // that breaks off counts as IsEmptyFolder's does.
+    const ListingEnd end = ListFolder(folder, [&](const FolderEntry& entry) {
+        return !entry.name.empty() && SameText(folder + "\\" + entry.name, onlyPath);
+    });
+    return end == ListingEnd::Complete || end == ListingEnd::BrokenOff;
 }
 
 std::string FolderOf(int csidl) {

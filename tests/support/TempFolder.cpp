@@ -38,31 +38,8 @@ TempFolder::~TempFolder() {
         RemoveTree(path_);
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-    HANDLE file =
-        CreateFileAt(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    BOOL ok = bytes.empty() ||
-              ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    ::CloseHandle(file);
-    return ok && written == bytes.size();
-}
-
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    HANDLE file = CreateFileAt(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    bytes.clear();
-    char buffer[65536];
-    DWORD got = 0;
-    bool ok = true;
-    while ((ok = ::ReadFile(file, buffer, sizeof buffer, &got, nullptr) != 0) && got > 0)
-        bytes.append(buffer, got);
-    ::CloseHandle(file);
-    return ok;
+    return ReadWholeFile(path, MAXDWORD, bytes);
 }
 
 bool FileExists(const std::string& path) {
@@ -79,22 +56,15 @@ namespace {
 
 // Wide all through, so that a name without a Shift-JIS form (made by a test on purpose) goes too.
 void RemoveTreeWide(const std::wstring& path) {
-    WIN32_FIND_DATAW found;
-    HANDLE find = ::FindFirstFileW((path + L"\\*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            std::wstring child = path + L"\\" + name;
-            ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTreeWide(child);
-            else
-                ::DeleteFileW(child.c_str());
-        } while (::FindNextFileW(find, &found));
-        ::FindClose(find);
-    }
+    ListFolder(path, [&](const FolderEntry& entry) {
+        const std::wstring child = path + L"\\" + entry.wideName;
+        ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY)
+            RemoveTreeWide(child);
+        else
+            ::DeleteFileW(child.c_str());
+        return true;
+    });
     ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     ::RemoveDirectoryW(path.c_str());
 }

@@ -2,6 +2,9 @@
 // it when the test ends.
 #pragma once
 
+// WriteWholeFile, and ReadWholeFile with a size limit.
+#include "fileops/PlatformPaths.h"
+
 #include <string>
 
 class TempFolder {
@@ -21,7 +24,7 @@ private:
 };
 
 // Small file helpers for tests.
-bool WriteWholeFile(const std::string& path, const std::string& bytes);
+// The file's bytes, whatever its size below 4 GiB.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);

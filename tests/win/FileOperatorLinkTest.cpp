@@ -8,6 +8,7 @@
 #include "fileops/WideText.h"
 
 #include "fileops/ArchiveFormat.h"
+#include "support/LinkMarkingOperator.h"
 #include "support/NoteRecorder.h"
 #include "support/TempFolder.h"
 
@@ -16,25 +17,12 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-class LinkMarkingOperator : public CFileOperator {
-public:
-    std::set<std::string> links;
-
-protected:
-    DWORD EntryAttributes(const std::string& path, DWORD attributes) const override {
-        if (attributes != INVALID_FILE_ATTRIBUTES && links.count(path) != 0)
-            attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
-        return attributes;
-    }
-};
 
 class FileOperatorLinkTest : public ::testing::Test {
 protected:

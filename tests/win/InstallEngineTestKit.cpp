@@ -42,24 +42,16 @@ bool ReadVariable(const wchar_t* name, std::wstring& value) {
 }
 
 void ListTree(const std::string& folder, const std::string& prefix, std::vector<std::string>& out) {
-    WIN32_FIND_DATAW found;
-    HANDLE find = ::FindFirstFileW(WideFromShiftJis(folder + "\\*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        std::string name;
-        if (!ShiftJisFromWide(found.cFileName, name))
-            name = "<no Shift-JIS form>";
-        if (name == "." || name == "..")
-            continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    ListFolder(folder, [&](const FolderEntry& entry) {
+        const std::string name = entry.name.empty() ? "<no Shift-JIS form>" : entry.name;
+        if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
             out.push_back(prefix + name + "\\");
             ListTree(folder + "\\" + name, prefix + name + "\\", out);
         } else {
             out.push_back(prefix + name);
         }
-    } while (::FindNextFileW(find, &found));
-    ::FindClose(find);
+        return true;
+    });
 }
 
 } // namespace
@@ -107,6 +99,17 @@ std::string InstallerBytes(const std::string& content, std::size_t imageSize) {
     const std::vector<unsigned char> container =
         EncodeContainer(reinterpret_cast<const unsigned char*>(content.data()), content.size());
     return ImageLike(imageSize) + Separator() + std::string(container.begin(), container.end());
+}
+
+std::string RecordOf(const std::vector<std::string>& items) {
+    std::string record =
+        "[Installed]\r\nFileOrFolderCount=" + std::to_string(items.size()) + "\r\n";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        char key[32];
+        std::snprintf(key, sizeof key, "FileOrFolder%03u", static_cast<unsigned>(i));
+        record += std::string(key) + "=\"" + items[i] + "\"\r\n";
+    }
+    return record;
 }
 
 std::string SpecialFolder(int csidl) {
@@ -234,17 +237,6 @@ std::string InstallFixture::Content(const std::string& path) const {
     std::string bytes;
     EXPECT_TRUE(ReadWholeFile(path, bytes)) << path;
     return bytes;
-}
-
-std::string InstallFixture::RecordOf(const std::vector<std::string>& items) {
-    std::string record =
-        "[Installed]\r\nFileOrFolderCount=" + std::to_string(items.size()) + "\r\n";
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        char key[32];
-        std::snprintf(key, sizeof key, "FileOrFolder%03u", static_cast<unsigned>(i));
-        record += std::string(key) + "=\"" + items[i] + "\"\r\n";
-    }
-    return record;
 }
 
 std::string InstallFixture::RecordInDestination() const {

@@ -29,6 +29,9 @@ std::string Separator();
 // Bytes that look like an image and never hold the separator.
 std::string ImageLike(std::size_t size);
 
+// The uninstall record that lists items, as the private-profile writer lays it out.
+std::string RecordOf(const std::vector<std::string>& items);
+
 // The folder a CSIDL names, without creating it; "" when the system has none.
 std::string SpecialFolder(int csidl);
 // A name no other test process uses at the same time: prefix, process id and a counter.
@@ -98,8 +101,6 @@ protected:
 
     std::string GroupFolder() const { return programs + "\\" + group; }
     std::string Content(const std::string& path) const;
-    // The uninstall record that lists items, as the private-profile writer lays it out.
-    static std::string RecordOf(const std::vector<std::string>& items);
     std::string RecordInDestination() const;
     // The notes of removals: "DeleteFile", "DeleteDirectory" and "Error".
     Lines Removals() const { return recorder.Lines({"DeleteFile", "DeleteDirectory", "Error"}); }

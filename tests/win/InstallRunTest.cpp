@@ -131,15 +131,10 @@ INSTANTIATE_TEST_SUITE_P(Choices, WorkerRunTest,
 // The names of the folders in folder, as UTF-16, sorted.
 std::vector<std::wstring> WideNamesIn(const std::string& folder) {
     std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    UniqueFind find(::FindFirstFileW(WideFromShiftJis(folder + "\\*").c_str(), &found));
-    if (!find)
-        return names;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..")
-            names.push_back(name);
-    } while (::FindNextFileW(find.Get(), &found));
+    ListFolder(folder, [&](const FolderEntry& entry) {
+        names.push_back(entry.wideName);
+        return true;
+    });
     std::sort(names.begin(), names.end());
     return names;
 }

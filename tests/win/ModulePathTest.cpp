@@ -3,30 +3,15 @@
 #include "app/CModulePath.h"
 
 #include "fileops/WideText.h"
+#include "support/FakeCurrentDirectory.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstring>
 #include <string>
 
 namespace {
-
-// What the fake current-directory query reports; null makes it fail.
-const char* g_currentDirectory = nullptr;
-
-// Behaves as GetCurrentDirectoryA: the length without terminator when the buffer is big enough,
-// otherwise the size needed including the terminator; 0 on failure.
-DWORD WINAPI FakeCurrentDirectory(DWORD size, LPSTR buffer) {
-    if (g_currentDirectory == nullptr)
-        return 0;
-    const DWORD length = static_cast<DWORD>(std::strlen(g_currentDirectory));
-    if (size <= length)
-        return length + 1;
-    std::memcpy(buffer, g_currentDirectory, length + 1);
-    return length;
-}
 
 struct CommandLineCase {
     const char* name;

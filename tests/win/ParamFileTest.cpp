@@ -5,13 +5,14 @@
 #include "app/CModulePath.h"
 #include "fileops/PlatformPaths.h"
 #include "fileops/WideText.h"
+#include "support/FakeCurrentDirectory.h"
+#include "support/JapaneseRecord.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -327,18 +328,6 @@ TEST(ParamFile, PathUpTo259BytesIsUsedAsGiven) {
     }
 }
 
-const char* g_currentDirectory = nullptr;
-
-DWORD WINAPI FakeCurrentDirectory(DWORD size, LPSTR buffer) {
-    if (g_currentDirectory == nullptr)
-        return 0;
-    const DWORD length = static_cast<DWORD>(std::strlen(g_currentDirectory));
-    if (size <= length)
-        return length + 1;
-    std::memcpy(buffer, g_currentDirectory, length + 1);
-    return length;
-}
-
 struct DefaultNameCase {
     const char* name;
     const char* commandLine;
@@ -416,22 +405,10 @@ TEST_F(ParamFileWrite, JapaneseRecordHasTheBytesOfCodePage932) {
     const std::string path = folder + "\\UinstInf.ini";
     CParamFile store(path.c_str());
     ASSERT_TRUE(store.AddArrayParameter("Installed", "FileOrFolder", true, 0, 260));
-    ASSERT_TRUE(store.SetStrParamValue(
-        "Installed", "FileOrFolder",
-        {"C:\\Program Files\\ソフト表", "C:\\Users\\能力\\Start Menu\\Programs\\予定"}));
+    ASSERT_TRUE(store.SetStrParamValue("Installed", "FileOrFolder",
+                                       {japanese_record::kItems[0], japanese_record::kItems[1]}));
     EXPECT_TRUE(store.SaveParam());
-    EXPECT_EQ(FileBytes(path),
-              "[Installed]\r\nFileOrFolderCount=2\r\nFileOrFolder000=\"C:\\Program Files\\\x83"
-              "\\\x83"
-              "t\x83"
-              "g\x95"
-              "\\\"\r\nFileOrFolder001=\"C:\\Users\\\x94"
-              "\\\x97"
-              "\xCD"
-              "\\Start Menu\\Programs\\\x97"
-              "\\\x92"
-              "\xE8"
-              "\"\r\n");
+    EXPECT_EQ(FileBytes(path), japanese_record::kBytes);
     const std::wstring widePath = WideFromShiftJis(folder_.Path()) + L"\\能力\\UinstInf.ini";
     EXPECT_NE(::GetFileAttributesW(widePath.c_str()), INVALID_FILE_ATTRIBUTES);
 }

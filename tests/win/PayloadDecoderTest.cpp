@@ -1,6 +1,7 @@
 // The payload decoder on real files under Wine: the separator behind an executable image, the
 // open and create modes, and every error code.
 #include "fileops/CPayloadDecoder.h"
+#include "InstallEngineTestKit.h"
 #include "fileops/CPayloadChecksum.h"
 #include "fileops/CPayloadIntegrityRecord.h"
 #include "fileops/PayloadCodec.h"
@@ -18,27 +19,14 @@
 
 namespace {
 
+using engine_test::ImageLike;
+
 constexpr std::size_t kImageEnd = 0x50000;
 
 std::string Separator() {
     unsigned char bytes[kSeparatorSize];
     CPayloadDecoder::GetSeparator(bytes);
     return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
-}
-
-// Bytes that look like a program image: "MZ", then mixed values. '=' is left out so that no
-// stray separator can appear in it.
-std::string ImageLike(std::size_t size) {
-    std::string image(size, '\0');
-    std::uint32_t state = 12345;
-    for (std::size_t i = 0; i < size; ++i) {
-        state = state * 1103515245u + 12345u;
-        char c = static_cast<char>(state >> 24);
-        image[i] = c == '=' ? '-' : c;
-    }
-    image[0] = 'M';
-    image[1] = 'Z';
-    return image;
 }
 
 // Text with repeats and a little noise, so the blocks mix pair runs and literals.

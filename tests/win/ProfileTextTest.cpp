@@ -4,6 +4,8 @@
 // so they must come out the same under any ANSI code page.
 #include "params/CProfileText.h"
 
+#include "support/JapaneseRecord.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,22 +53,11 @@ TEST_P(ProfileTextCases, GiveTheBytesOfTheSystemWriter) {
 INSTANTIATE_TEST_SUITE_P(
     RecordedUnderCodePage932, ProfileTextCases,
     testing::Values(
-        ProfileCase{
-            "NewFileJapanese", nullptr,
-            "Installed|FileOrFolderCount|2\nInstalled|FileOrFolder000|\"C:\\Program "
-            "Files\\ソフト表\"\nInstalled|FileOrFolder001|\"C:\\Users\\能力\\Start "
-            "Menu\\Programs\\予定\"\n",
-            "[Installed]\r\nFileOrFolderCount=2\r\nFileOrFolder000=\"C:\\Program Files\\\x83"
-            "\\\x83"
-            "t\x83"
-            "g\x95"
-            "\\\"\r\nFileOrFolder001=\"C:\\Users\\\x94"
-            "\\\x97"
-            "\xCD"
-            "\\Start Menu\\Programs\\\x97"
-            "\\\x92"
-            "\xE8"
-            "\"\r\n"},
+        ProfileCase{"NewFileJapanese", nullptr,
+                    "Installed|FileOrFolderCount|2\nInstalled|FileOrFolder000|\"C:\\Program "
+                    "Files\\ソフト表\"\nInstalled|FileOrFolder001|\"C:\\Users\\能力\\Start "
+                    "Menu\\Programs\\予定\"\n",
+                    japanese_record::kBytes},
         ProfileCase{"ReplaceInPlaceKeepsOtherLines",
                     "; kept\r\n[Other]\r\nx=1\r\n[installed]\r\nA=old\r\nB=2\r\n",
                     "Installed|a|9\n", "; kept\r\n[Other]\r\nx=1\r\n[installed]\r\nA=9\r\nB=2\r\n"},

@@ -65,15 +65,10 @@ class RunJournalTest : public ::testing::Test {
 protected:
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        WIN32_FIND_DATAA found;
-        UniqueFind find(::FindFirstFileA((folder / "*").c_str(), &found));
-        if (!find)
-            return names;
-        do {
-            const std::string name = found.cFileName;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        } while (::FindNextFileA(find.Get(), &found));
+        ListFolder(folder.Path(), [&](const FolderEntry& entry) {
+            names.push_back(entry.name);
+            return true;
+        });
         std::sort(names.begin(), names.end());
         return names;
     }

@@ -8,6 +8,7 @@
 #include "engine/CUninstallEntry.h"
 #include "engine/CVersionResource.h"
 #include "fileops/CUninstallList.h"
+#include "support/LinkMarkingOperator.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -16,26 +17,11 @@
 #include "winlib/UniqueHandle.h"
 
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
 namespace engine_test {
 namespace {
-
-// Stands in for a junction or symbolic link, which Wine 8 cannot make (see
-// FileOperatorLinkTest): the attribute the operator reads marks the listed paths as links.
-class LinkMarkingOperator : public CFileOperator {
-public:
-    std::set<std::string> links;
-
-protected:
-    DWORD EntryAttributes(const std::string& path, DWORD attributes) const override {
-        if (attributes != INVALID_FILE_ATTRIBUTES && links.count(path) != 0)
-            attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
-        return attributes;
-    }
-};
 
 std::string ProgramFolder() {
     std::string folder;
@@ -212,16 +198,6 @@ void AddListLine(const std::string& destination, const std::string& line) {
     text = text.substr(0, end) + line + "\r\nEnd " + std::to_string(count) + "\r\n";
     Rewrite(destination + "\\UinstLst.txt", text);
 }
-std::string RecordText(const std::vector<std::string>& items) {
-    std::string record =
-        "[Installed]\r\nFileOrFolderCount=" + std::to_string(items.size()) + "\r\n";
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        char key[32];
-        std::snprintf(key, sizeof key, "FileOrFolder%03u", static_cast<unsigned>(i));
-        record += std::string(key) + "=\"" + items[i] + "\"\r\n";
-    }
-    return record;
-}
 std::string Windows() {
     std::string path;
     WindowsFolderPath(path);
@@ -270,22 +246,22 @@ const BadRecord kBadRecords[] = {
      }},
     {"RecordNamesTheDriveRoot", "削除してはならない場所",
      [](UninstallerTest&, const std::string& d, const std::string& g) {
-         Rewrite(d + "\\UinstInf.ini", RecordText({d, g, "C:\\"}));
+         Rewrite(d + "\\UinstInf.ini", RecordOf({d, g, "C:\\"}));
          return std::vector<std::string>();
      }},
     {"RecordNamesTheWindowsFolder", "削除してはならない場所",
      [](UninstallerTest&, const std::string& d, const std::string& g) {
-         Rewrite(d + "\\UinstInf.ini", RecordText({d, g, Windows()}));
+         Rewrite(d + "\\UinstInf.ini", RecordOf({d, g, Windows()}));
          return std::vector<std::string>();
      }},
     {"RecordNamesAnotherFolderFirst", "インストール先の外",
      [](UninstallerTest&, const std::string& d, const std::string& g) {
-         Rewrite(d + "\\UinstInf.ini", RecordText({d.substr(0, d.rfind('\\')) + "\\other", g}));
+         Rewrite(d + "\\UinstInf.ini", RecordOf({d.substr(0, d.rfind('\\')) + "\\other", g}));
          return std::vector<std::string>();
      }},
     {"RecordNamesAFolderOutsideTheShortcutPlaces", "インストール先の外",
      [](UninstallerTest&, const std::string& d, const std::string& g) {
-         Rewrite(d + "\\UinstInf.ini", RecordText({d, g, d.substr(0, d.rfind('\\')) + "\\other"}));
+         Rewrite(d + "\\UinstInf.ini", RecordOf({d, g, d.substr(0, d.rfind('\\')) + "\\other"}));
          return std::vector<std::string>();
      }},
     {"ListNamesAFileOutside", "インストール先の外",
