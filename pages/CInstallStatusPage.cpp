@@ -200,10 +200,11 @@ void CInstallStatusPage::TakePostedNotes() {
         AddPostedNote(message.lParam);
 }
 
-UINT CInstallStatusPage::NextLogInterval(UINT lastUpdateMilliseconds) {
+UINT CInstallStatusPage::NextLogInterval(ULONGLONG lastUpdateMilliseconds) {
     if (lastUpdateMilliseconds > kLogIntervalMax / 3)
         return kLogIntervalMax;
-    return lastUpdateMilliseconds * 3 > kLogInterval ? lastUpdateMilliseconds * 3 : kLogInterval;
+    UINT interval = static_cast<UINT>(lastUpdateMilliseconds) * 3;
+    return interval > kLogInterval ? interval : kLogInterval;
 }
 
 void CInstallStatusPage::ShowLogSoon() {
@@ -228,15 +229,17 @@ void CInstallStatusPage::OnLogTimer() {
 }
 
 void CInstallStatusPage::ShowTimedLog() {
-    LARGE_INTEGER frequency, start, end;
-    ::QueryPerformanceFrequency(&frequency);
+    if (counterFrequency_ == 0) {
+        LARGE_INTEGER frequency;
+        ::QueryPerformanceFrequency(&frequency);
+        counterFrequency_ = frequency.QuadPart;
+    }
+    LARGE_INTEGER start, end;
     ::QueryPerformanceCounter(&start);
     ShowLog();
     ::QueryPerformanceCounter(&end);
-    LONGLONG milliseconds = (end.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart;
-    logInterval_ = NextLogInterval(milliseconds > kLogIntervalMax
-                                       ? kLogIntervalMax
-                                       : static_cast<UINT>(milliseconds));
+    logInterval_ = NextLogInterval(
+        static_cast<ULONGLONG>(end.QuadPart - start.QuadPart) * 1000 / counterFrequency_);
 }
 
 void CInstallStatusPage::StopLogTimer() {

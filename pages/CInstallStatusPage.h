@@ -7,7 +7,8 @@
 // The worker's notes come sent, or posted through its CNoteRelay. A sent note is shown at once,
 // as its sender waits for it anyway; posted notes are kept in the log at once but shown at most
 // every kLogInterval milliseconds (longer where updates are slow), so that a run of notes costs
-// one update of the edit rather than one each. Before every box the page shows, the edit holds the whole log.
+// one update of the edit rather than one each. Before every box the page shows, the edit holds
+// the whole log.
 #pragma once
 
 #include "winlib/CEdit.h"
@@ -50,7 +51,7 @@ public:
     // about a quarter of the page's thread.
     static constexpr UINT kLogInterval = 50;
     static constexpr UINT kLogIntervalMax = 1000;
-    static UINT NextLogInterval(UINT lastUpdateMilliseconds);
+    static UINT NextLogInterval(ULONGLONG lastUpdateMilliseconds);
 
 protected:
     void DoDataExchange(CDataExchange& exchange) override;
@@ -80,4 +81,5 @@ private:
     bool installing_ = false;
     bool logTimerRunning_ = false;
     UINT logInterval_ = kLogInterval;
+    LONGLONG counterFrequency_ = 0;   // counts per second of QueryPerformanceCounter, once asked
 };

@@ -1022,9 +1022,11 @@ TEST(StatusLogInterval, GrowsWithSlowUpdatesWithinItsBounds) {
     // 50 ms while an update takes at most a third of that; three times the update's duration
     // beyond, never more than a second however slow the update was.
     const struct {
-        UINT updateMilliseconds, interval;
-    } cases[] = {{0, 50}, {16, 50}, {17, 51}, {20, 60}, {100, 300}, {333, 999},
-                 {334, 1000}, {5000, 1000}, {0xFFFFFFFFu, 1000}};
+        ULONGLONG updateMilliseconds;
+        UINT interval;
+    } cases[] = {{0, 50},      {16, 50},   {17, 51},         {20, 60},
+                 {100, 300},   {333, 999}, {334, 1000},      {5000, 1000},
+                 {0xFFFFFFFFu, 1000},      {0x100000000ull, 1000}};
     for (const auto& item : cases)
         EXPECT_EQ(CInstallStatusPage::NextLogInterval(item.updateMilliseconds), item.interval)
             << "an update of " << item.updateMilliseconds << " ms";
