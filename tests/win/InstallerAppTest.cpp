@@ -90,7 +90,13 @@ Observed ObserveAndCancel() {
     seen.wizardMode =
         ::IsWindowVisible(::GetDlgItem(sheet, kNextButton)) && !::IsWindowVisible(tabs);
     seen.helpShown = IsUsable(::GetDlgItem(sheet, IDHELP));
+    // Sent from another thread, the press only marks the modal sheet ended: Wine's sheet loop
+    // looks at that mark when GetMessage returns, and GetMessage handles a sent message without
+    // returning. Usually a message the first page posted while it was activated comes after the
+    // press and ends the loop; when the press comes last (one run in a few on a busy machine,
+    // seen with the sheet's trace) the loop waits for good. A posted WM_NULL is that message.
     ::SendMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    ::PostMessageA(sheet, WM_NULL, 0, 0);
     return seen;
 }
 
