@@ -1,7 +1,7 @@
 #include "app/CModulePath.h"
 
-#include "fileops/TextHelpers.h"
-#include "fileops/WideText.h"
+#include "text/TextHelpers.h"
+#include "text/WideText.h"
 
 #include <cstring>
 #include <new>

@@ -1,6 +1,6 @@
 #include "app/CRunningImage.h"
 
-#include "fileops/WideText.h"
+#include "text/WideText.h"
 
 #include <vector>
 

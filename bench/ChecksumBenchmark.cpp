@@ -9,10 +9,10 @@
 // second of wall time, so the checksum and the decoder compare directly. The two file decodes
 // alternate, so that changes in the machine's load hit both alike.
 #include "bench/BenchClock.h"
-#include "fileops/CPayloadChecksum.h"
+#include "payload/CPayloadChecksum.h"
 #include "fileops/CPayloadDecoder.h"
-#include "fileops/CPayloadIntegrityRecord.h"
-#include "fileops/PayloadCodec.h"
+#include "payload/CPayloadIntegrityRecord.h"
+#include "payload/PayloadCodec.h"
 
 #include <windows.h>
 

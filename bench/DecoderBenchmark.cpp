@@ -2,8 +2,8 @@
 // same corpus of real files: the cross toolchain's import libraries and headers. Each figure is
 // bytes of decoded output per second of CPU time: the machine is shared, and CPU time is the
 // steadier measure of single-threaded work there.
-#include "fileops/CPayloadChecksum.h"
-#include "fileops/PayloadCodec.h"
+#include "payload/CPayloadChecksum.h"
+#include "payload/PayloadCodec.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

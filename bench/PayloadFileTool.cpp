@@ -5,7 +5,7 @@
 //                                                       a container of the files, repeated
 //                                                       until <MiB> MiB of decoded data
 //   payload_file_tool decode <payload> <output>        decodes as the installer does
-#include "fileops/PayloadCodec.h"
+#include "payload/PayloadCodec.h"
 
 #include <cstdio>
 #include <cstdlib>

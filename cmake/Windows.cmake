@@ -12,7 +12,7 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 add_link_options(-Wl,--no-insert-timestamp)
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
 
-set(QUENDO_SUBSYSTEMS app engine fileops params pages winlib)
+set(QUENDO_SUBSYSTEMS app engine fileops params pages payload record text winlib)
 set(quendo_win_sources)
 foreach(dir ${QUENDO_SUBSYSTEMS})
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)

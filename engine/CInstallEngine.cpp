@@ -1,16 +1,16 @@
 #include "engine/CInstallEngine.h"
 
-#include "engine/CUninstallEntry.h"
+#include "record/CUninstallEntry.h"
 #include "engine/CVersionResource.h"
 #include "engine/EngineErrorText.h"
 #include "engine/InstallNotify.h"
 #include "fileops/CPayloadDecoder.h"
 #include "fileops/CPrivateTempFolder.h"
-#include "fileops/CUninstallList.h"
+#include "record/CUninstallList.h"
 #include "fileops/CreateShellLink.h"
 #include "fileops/PlatformPaths.h"
-#include "fileops/WideText.h"
-#include "fileops/TextHelpers.h"
+#include "text/WideText.h"
+#include "text/TextHelpers.h"
 #include "params/CParamFile.h"
 // The CSIDL numbers.
 #include <shlobj.h>

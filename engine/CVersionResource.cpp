@@ -1,6 +1,6 @@
 #include "engine/CVersionResource.h"
 
-#include "fileops/WideText.h"
+#include "text/WideText.h"
 
 #include <windows.h>
 // UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.

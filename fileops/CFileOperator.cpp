@@ -1,9 +1,9 @@
 #include "fileops/CFileOperator.h"
 
-#include "fileops/ArchiveFormat.h"
+#include "payload/ArchiveFormat.h"
 #include "fileops/PlatformPaths.h"
-#include "fileops/TextHelpers.h"
-#include "fileops/WideText.h"
+#include "text/TextHelpers.h"
+#include "text/WideText.h"
 // UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
 #include <shlobj.h>
 #include "winlib/ScopeExit.h"

@@ -1,11 +1,11 @@
 #include "CPayloadDecoder.h"
 
-#include "fileops/CPayloadChecksum.h"
-#include "fileops/CPayloadIntegrityRecord.h"
-#include "fileops/CPeCertificateTable.h"
-#include "fileops/PayloadCodec.h"
+#include "payload/CPayloadChecksum.h"
+#include "payload/CPayloadIntegrityRecord.h"
+#include "payload/CPeCertificateTable.h"
+#include "payload/PayloadCodec.h"
 #include "fileops/PlatformPaths.h"
-#include "fileops/TextHelpers.h"
+#include "text/TextHelpers.h"
 // UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
 #include <shlobj.h>
 #include "winlib/UniqueHandle.h"

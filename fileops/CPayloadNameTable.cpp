@@ -1,9 +1,9 @@
 #include "fileops/CPayloadNameTable.h"
 
-#include "fileops/ArchiveFormat.h"
-#include "fileops/PayloadCodec.h"
+#include "payload/ArchiveFormat.h"
+#include "payload/PayloadCodec.h"
 #include "fileops/PlatformPaths.h"
-#include "fileops/TextHelpers.h"
+#include "text/TextHelpers.h"
 
 #include <windows.h>
 // UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.

@@ -1,7 +1,7 @@
 #include "CPrivateTempFolder.h"
 
 #include "fileops/PlatformPaths.h"
-#include "fileops/WideText.h"
+#include "text/WideText.h"
 
 #include <windows.h>
 // UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.

@@ -1,7 +1,7 @@
 #include "fileops/CRunJournal.h"
 
 #include "fileops/PlatformPaths.h"
-#include "fileops/TextHelpers.h"
+#include "text/TextHelpers.h"
 
 #include <windows.h>
 #include <shlwapi.h>

@@ -1,6 +1,6 @@
 #include "fileops/CreateShellLink.h"
 
-#include "fileops/WideText.h"
+#include "text/WideText.h"
 #include "winlib/ComPtr.h"
 
 #include <windows.h>

@@ -1,6 +1,6 @@
 #include "fileops/PlatformPaths.h"
 
-#include "fileops/WideText.h"
+#include "text/WideText.h"
 // SHGetSpecialFolderPathW, and the LPITEMIDLIST that UniqueHandle.h names without declaring it.
 #include <shlobj.h>
 #include "winlib/UniqueHandle.h"

@@ -15,12 +15,12 @@ if(QUENDO_FUZZ)
     # The decoder is built with comparison tracing, which steers libFuzzer through the header
     # and code checks. The round trip spends its time in the encoder's search loops, where
     # comparison tracing slows each run tenfold and finds nothing that edge coverage misses.
-    add_library(quendo_payload_fuzz OBJECT ${CMAKE_SOURCE_DIR}/fileops/PayloadCodec.cpp
-        ${CMAKE_SOURCE_DIR}/fileops/PayloadEncoder.cpp)
+    add_library(quendo_payload_fuzz OBJECT ${CMAKE_SOURCE_DIR}/payload/PayloadCodec.cpp
+        ${CMAKE_SOURCE_DIR}/payload/PayloadEncoder.cpp)
     set_target_properties(quendo_payload_fuzz PROPERTIES COMPILE_OPTIONS
         "${quendo_fuzz_options};-fsanitize=fuzzer-no-link")
-    add_library(quendo_payload_fuzz_edges OBJECT ${CMAKE_SOURCE_DIR}/fileops/PayloadCodec.cpp
-        ${CMAKE_SOURCE_DIR}/fileops/PayloadEncoder.cpp)
+    add_library(quendo_payload_fuzz_edges OBJECT ${CMAKE_SOURCE_DIR}/payload/PayloadCodec.cpp
+        ${CMAKE_SOURCE_DIR}/payload/PayloadEncoder.cpp)
     set_target_properties(quendo_payload_fuzz_edges PROPERTIES COMPILE_OPTIONS
         "${quendo_fuzz_options};-fsanitize=fuzzer-no-link;-fno-sanitize-coverage=trace-cmp")
     foreach(library quendo_payload_fuzz quendo_payload_fuzz_edges)

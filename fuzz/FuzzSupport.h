@@ -1,7 +1,7 @@
 // Sources and sinks shared by the payload fuzzers.
 #pragma once
 
-#include "fileops/PayloadCodec.h"
+#include "payload/PayloadCodec.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // encoder (text, runs, noise, odd block sizes, the smallest hand-made container), so that
 // fuzzing starts from valid streams and mutates them into damaged ones.
 // Usage: payload_fuzz_seeds <corpus-folder>   (writes <corpus-folder>/decode and /roundtrip)
-#include "fileops/PayloadCodec.h"
+#include "payload/PayloadCodec.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "app/CModulePath.h"
 #include "engine/InstallNotify.h"
 #include "fileops/OperationNotice.h"
-#include "fileops/TextHelpers.h"
+#include "text/TextHelpers.h"
 #include "pages/CNoteRelay.h"
 #include "res/resource.h"
 

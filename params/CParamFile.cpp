@@ -2,7 +2,7 @@
 
 #include "app/CModulePath.h"
 #include "fileops/PlatformPaths.h"
-#include "fileops/TextHelpers.h"
+#include "text/TextHelpers.h"
 #include "params/CProfileText.h"
 
 #include <windows.h>

@@ -1,7 +1,7 @@
 #include "params/CParamReader.h"
 
 #include "fileops/PlatformPaths.h"
-#include "fileops/TextHelpers.h"
+#include "text/TextHelpers.h"
 
 #include <windows.h>
 

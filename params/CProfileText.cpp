@@ -1,6 +1,6 @@
 #include "params/CProfileText.h"
 
-#include "fileops/TextHelpers.h"
+#include "text/TextHelpers.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "uninstaller/CUninstaller.h"
 
-#include "engine/CUninstallEntry.h"
+#include "record/CUninstallEntry.h"
 #include "fileops/PlatformPaths.h"
-#include "fileops/TextHelpers.h"
+#include "text/TextHelpers.h"
 #include "params/CParamReader.h"
 // CSIDL_PROGRAMS and the other shell folders' numbers.
 #include <shlobj.h>

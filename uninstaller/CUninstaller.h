@@ -17,7 +17,7 @@
 #pragma once
 
 #include "fileops/CFileOperator.h"
-#include "fileops/CUninstallList.h"
+#include "record/CUninstallList.h"
 
 #include <string>
 #include <vector>

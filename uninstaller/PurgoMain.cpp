@@ -3,8 +3,8 @@
 // with /S it asks nothing, shows nothing, and its exit code is its result (CUninstaller::Result).
 #include "fileops/CFileOperator.h"
 #include "fileops/PlatformPaths.h"
-#include "fileops/TextHelpers.h"
-#include "fileops/WideText.h"
+#include "text/TextHelpers.h"
+#include "text/WideText.h"
 #include "uninstaller/CSelfRemover.h"
 #include "uninstaller/CUninstaller.h"
 #include "winlib/CApplication.h"

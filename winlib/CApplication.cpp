@@ -1,7 +1,7 @@
 #include "winlib/CApplication.h"
 
-#include "fileops/TextHelpers.h"
-#include "fileops/WideText.h"
+#include "text/TextHelpers.h"
+#include "text/WideText.h"
 
 #include <vector>
 

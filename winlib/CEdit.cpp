@@ -1,6 +1,6 @@
 #include "winlib/CEdit.h"
 
-#include "fileops/WideText.h"
+#include "text/WideText.h"
 
 #include <climits>
 

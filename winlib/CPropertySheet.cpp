@@ -1,6 +1,6 @@
 #include "winlib/CPropertySheet.h"
 
-#include "fileops/WideText.h"
+#include "text/WideText.h"
 
 #include <cstring>
 

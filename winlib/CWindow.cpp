@@ -1,6 +1,6 @@
 #include "winlib/CWindow.h"
 
-#include "fileops/WideText.h"
+#include "text/WideText.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 // The demo payload's programs really start under Windows: Quendo.exe finds and loads
 // QuendoCore.dll and shows its window; without the library beside it, it does not start.
-#include "fileops/WideText.h"
+#include "text/WideText.h"
 #include "support/TempFolder.h"
 // UniqueHandle.h names LPITEMIDLIST, which <windows.h> alone does not declare.
 #include <shlobj.h>

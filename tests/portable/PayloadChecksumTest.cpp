@@ -1,7 +1,7 @@
 // The integrity record's checksum: every compiled variant that this processor runs gives the
 // library's own XXH3-64 values, however the data is cut into pieces. The expected values were
 // computed with Debian's libxxhash (XXH3_64bits) over the same pseudo-random bytes.
-#include "fileops/CPayloadChecksum.h"
+#include "payload/CPayloadChecksum.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The compressed payload: finding the separator chunk by chunk, decoding the blocks, rejecting
 // streams that break the rules, and the encoder that the installer builder uses.
-#include "fileops/PayloadCodec.h"
+#include "payload/PayloadCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -587,7 +587,7 @@ TEST(PayloadEncode, RealFilesRoundTrip) {
     // The project's own sources decode back to themselves through a payload file, with
     // 1024-byte blocks and with the extremes.
     const std::string root = QUENDO_SOURCE_DIR; // this file's checkout, with its slash
-    const char* names[] = {"fileops/PayloadCodec.cpp", "fileops/TextHelpers.cpp",
+    const char* names[] = {"payload/PayloadCodec.cpp", "text/TextHelpers.cpp",
                            "tests/portable/PayloadCodecTest.cpp", "CMakeLists.txt"};
     for (const char* name : names) {
         SCOPED_TRACE(name);

@@ -1,6 +1,6 @@
 // Where a signed executable's own content ends: the security directory of PE32 and PE32+
 // headers, and every way in which its values can fail to describe a table at the file's end.
-#include "fileops/CPeCertificateTable.h"
+#include "payload/CPeCertificateTable.h"
 
 #include <gtest/gtest.h>
 

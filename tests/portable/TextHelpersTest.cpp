@@ -1,5 +1,5 @@
 // Shared text helpers: path limits, replacement, and multibyte-aware searches in Shift-JIS.
-#include "fileops/TextHelpers.h"
+#include "text/TextHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "support/TempFolder.h"
 
 #include "fileops/PlatformPaths.h"
-#include "fileops/WideText.h"
+#include "text/WideText.h"
 
 #include <windows.h>
 

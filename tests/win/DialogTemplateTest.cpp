@@ -1,7 +1,7 @@
 // The five wizard pages' dialog templates as the installer carries them: read from
 // QuendoSetup.exe through FindResource and compared with the layout the wizard is designed for
 // (size, style, font, caption, and each control's class, id, place, size and main styles).
-#include "fileops/WideText.h"
+#include "text/WideText.h"
 #include "res/resource.h"
 #include "support/TempFolder.h"
 

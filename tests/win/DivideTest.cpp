@@ -2,7 +2,7 @@
 #include "fileops/CFileOperator.h"
 #include "fileops/PlatformPaths.h"
 
-#include "fileops/ArchiveFormat.h"
+#include "payload/ArchiveFormat.h"
 #include "support/NoteRecorder.h"
 #include "support/TempFolder.h"
 

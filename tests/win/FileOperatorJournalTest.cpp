@@ -3,7 +3,7 @@
 #include "fileops/CFileOperator.h"
 #include "fileops/PlatformPaths.h"
 
-#include "fileops/ArchiveFormat.h"
+#include "payload/ArchiveFormat.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 // content stands for the files of the folder the link points at.
 #include "fileops/CFileOperator.h"
 #include "fileops/PlatformPaths.h"
-#include "fileops/WideText.h"
+#include "text/WideText.h"
 
-#include "fileops/ArchiveFormat.h"
+#include "payload/ArchiveFormat.h"
 #include "support/LinkMarkingOperator.h"
 #include "support/NoteRecorder.h"
 #include "support/TempFolder.h"

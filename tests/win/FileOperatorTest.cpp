@@ -2,10 +2,10 @@
 // lengths, folder listings and the tree operations.
 #include "fileops/CFileOperator.h"
 #include "fileops/PlatformPaths.h"
-#include "fileops/WideText.h"
+#include "text/WideText.h"
 
-#include "fileops/ArchiveFormat.h"
-#include "fileops/TextHelpers.h"
+#include "payload/ArchiveFormat.h"
+#include "text/TextHelpers.h"
 #include "support/NoteRecorder.h"
 #include "support/TempFolder.h"
 

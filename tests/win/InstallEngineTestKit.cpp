@@ -1,8 +1,8 @@
 #include "InstallEngineTestKit.h"
 
-#include "fileops/PayloadCodec.h"
+#include "payload/PayloadCodec.h"
 #include "fileops/PlatformPaths.h"
-#include "fileops/WideText.h"
+#include "text/WideText.h"
 #include "support/TempFolder.h"
 #include "winlib/ComPtr.h"
 

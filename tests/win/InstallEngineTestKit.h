@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/CInstallEngine.h"
-#include "fileops/ArchiveFormat.h"
+#include "payload/ArchiveFormat.h"
 #include "support/NoteRecorder.h"
 #include "support/TempFolder.h"
 

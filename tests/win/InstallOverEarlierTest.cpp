@@ -4,7 +4,7 @@
 // of the old one.
 #include "engine/CInstallEngine.h"
 #include "fileops/PlatformPaths.h"
-#include "fileops/WideText.h"
+#include "text/WideText.h"
 
 #include "InstallEngineTestKit.h"
 

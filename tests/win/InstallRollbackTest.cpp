@@ -2,7 +2,7 @@
 // stays byte for byte, and a removal that fails decides the code that is reported.
 #include "engine/CInstallEngine.h"
 #include "fileops/PlatformPaths.h"
-#include "fileops/WideText.h"
+#include "text/WideText.h"
 
 #include "InstallEngineTestKit.h"
 #include "engine/EngineErrorText.h"

@@ -3,7 +3,7 @@
 // path-length limits.
 #include "engine/CInstallEngine.h"
 #include "fileops/PlatformPaths.h"
-#include "fileops/WideText.h"
+#include "text/WideText.h"
 
 #include "InstallEngineTestKit.h"
 #include "engine/EngineErrorText.h"

@@ -4,7 +4,7 @@
 
 #include "InstallEngineTestKit.h"
 #include "engine/EngineErrorText.h"
-#include "fileops/PayloadCodec.h"
+#include "payload/PayloadCodec.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,6 +1,6 @@
 #include "MessageBoxWatcher.h"
 
-#include "fileops/WideText.h"
+#include "text/WideText.h"
 
 #include <algorithm>
 #include <chrono>

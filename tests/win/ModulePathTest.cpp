@@ -2,7 +2,7 @@
 // part of the command line, with the current directory for a program named without a folder.
 #include "app/CModulePath.h"
 
-#include "fileops/WideText.h"
+#include "text/WideText.h"
 #include "support/FakeCurrentDirectory.h"
 #include "support/TempFolder.h"
 

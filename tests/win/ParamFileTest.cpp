@@ -4,7 +4,7 @@
 
 #include "app/CModulePath.h"
 #include "fileops/PlatformPaths.h"
-#include "fileops/WideText.h"
+#include "text/WideText.h"
 #include "support/FakeCurrentDirectory.h"
 #include "support/JapaneseRecord.h"
 #include "support/TempFolder.h"

@@ -2,9 +2,9 @@
 // open and create modes, and every error code.
 #include "fileops/CPayloadDecoder.h"
 #include "InstallEngineTestKit.h"
-#include "fileops/CPayloadChecksum.h"
-#include "fileops/CPayloadIntegrityRecord.h"
-#include "fileops/PayloadCodec.h"
+#include "payload/CPayloadChecksum.h"
+#include "payload/CPayloadIntegrityRecord.h"
+#include "payload/PayloadCodec.h"
 #include "support/TempFolder.h"
 // UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
 #include <shlobj.h>

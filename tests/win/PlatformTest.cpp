@@ -3,8 +3,8 @@
 // names another locale, a second run under that locale's code page, where only the explicit
 // conversion to UTF-16 keeps the Japanese.
 #include "fileops/PlatformPaths.h"
-#include "fileops/TextHelpers.h"
-#include "fileops/WideText.h"
+#include "text/TextHelpers.h"
+#include "text/WideText.h"
 #include "support/TempFolder.h"
 #include "winlib/UniqueHandle.h"
 

@@ -2,7 +2,7 @@
 // on a restore and go on a discard; what cannot be set aside stays untouched.
 #include "fileops/CRunJournal.h"
 #include "fileops/PlatformPaths.h"
-#include "fileops/WideText.h"
+#include "text/WideText.h"
 
 #include "support/TempFolder.h"
 

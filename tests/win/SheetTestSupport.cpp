@@ -1,6 +1,6 @@
 #include "SheetTestSupport.h"
 
-#include "fileops/WideText.h"
+#include "text/WideText.h"
 
 #include <commctrl.h>
 #include <prsht.h>

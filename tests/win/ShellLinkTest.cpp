@@ -5,7 +5,7 @@
 #include "InstallEngineTestKit.h"
 
 #include "fileops/PlatformPaths.h"
-#include "fileops/WideText.h"
+#include "text/WideText.h"
 #include "support/TempFolder.h"
 #include "winlib/ComPtr.h"
 

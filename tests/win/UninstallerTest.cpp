@@ -2,12 +2,12 @@
 // removes, what it keeps, and the records and lists it refuses without removing anything.
 #include "uninstaller/CUninstaller.h"
 #include "fileops/PlatformPaths.h"
-#include "fileops/WideText.h"
+#include "text/WideText.h"
 
 #include "InstallEngineTestKit.h"
-#include "engine/CUninstallEntry.h"
+#include "record/CUninstallEntry.h"
 #include "engine/CVersionResource.h"
-#include "fileops/CUninstallList.h"
+#include "record/CUninstallList.h"
 #include "support/LinkMarkingOperator.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Texts cross into the platform as UTF-16 converted from Shift-JIS, whatever the ANSI code page,
 // and come back only when every character has a Shift-JIS form.
-#include "fileops/WideText.h"
+#include "text/WideText.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "app/CMainWizardWnd.h"
 #include "engine/InstallNotify.h"
 #include "fileops/OperationNotice.h"
-#include "fileops/WideText.h"
+#include "text/WideText.h"
 #include "pages/CFinishPage.h"
 #include "pages/CInstallStatusPage.h"
 #include "pages/CInstalldirectoryPage.h"

@@ -5,10 +5,10 @@
 #include "EntryName.h"
 #include "ShiftJisName.h"
 #include "StubImage.h"
-#include "fileops/ArchiveFormat.h"
-#include "fileops/CPayloadChecksum.h"
-#include "fileops/CPayloadIntegrityRecord.h"
-#include "fileops/PayloadCodec.h"
+#include "payload/ArchiveFormat.h"
+#include "payload/CPayloadChecksum.h"
+#include "payload/CPayloadIntegrityRecord.h"
+#include "payload/PayloadCodec.h"
 
 #include <algorithm>
 #include <chrono>

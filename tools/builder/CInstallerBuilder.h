@@ -11,7 +11,7 @@
 // encoded independently.
 #pragma once
 
-#include "fileops/CPayloadChecksum.h"
+#include "payload/CPayloadChecksum.h"
 
 #include <cstddef>
 #include <cstdint>

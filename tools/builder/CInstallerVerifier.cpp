@@ -1,10 +1,10 @@
 #include "CInstallerVerifier.h"
 
 #include "CInstallerBuilder.h"
-#include "fileops/CPayloadChecksum.h"
-#include "fileops/CPayloadIntegrityRecord.h"
-#include "fileops/CPeCertificateTable.h"
-#include "fileops/PayloadCodec.h"
+#include "payload/CPayloadChecksum.h"
+#include "payload/CPayloadIntegrityRecord.h"
+#include "payload/CPeCertificateTable.h"
+#include "payload/PayloadCodec.h"
 
 #include <algorithm>
 #include <cstring>

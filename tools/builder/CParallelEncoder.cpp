@@ -1,6 +1,6 @@
 #include "CParallelEncoder.h"
 
-#include "fileops/PayloadCodec.h"
+#include "payload/PayloadCodec.h"
 
 #include <algorithm>
 #include <thread>

@@ -1,6 +1,6 @@
 #include "StubImage.h"
 
-#include "fileops/PayloadCodec.h"
+#include "payload/PayloadCodec.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "BuilderTestSupport.h"
 #include "CInstallerBuilder.h"
 #include "CParallelEncoder.h"
-#include "fileops/ArchiveFormat.h"
-#include "fileops/CPayloadIntegrityRecord.h"
+#include "payload/ArchiveFormat.h"
+#include "payload/CPayloadIntegrityRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "CInstallerVerifier.h"
-#include "fileops/PayloadCodec.h"
+#include "payload/PayloadCodec.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "BuilderTestSupport.h"
 #include "CArchiveStream.h"
 #include "CParallelEncoder.h"
-#include "fileops/ArchiveFormat.h"
+#include "payload/ArchiveFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // CreateFileA and 4096-byte chunks) turns a built installer back into the archive.
 #include "../BuilderTestSupport.h"
 #include "CInstallerBuilder.h"
-#include "fileops/ArchiveFormat.h"
+#include "payload/ArchiveFormat.h"
 #include "fileops/CPayloadDecoder.h"
 
 #include <gtest/gtest.h>

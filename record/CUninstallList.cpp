@@ -1,4 +1,4 @@
-#include "fileops/CUninstallList.h"
+#include "record/CUninstallList.h"
 
 #include "fileops/PlatformPaths.h"
 

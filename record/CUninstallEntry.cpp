@@ -1,7 +1,7 @@
-#include "engine/CUninstallEntry.h"
+#include "record/CUninstallEntry.h"
 
-#include "fileops/TextHelpers.h"
-#include "fileops/WideText.h"
+#include "text/TextHelpers.h"
+#include "text/WideText.h"
 
 // UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
 #include <shlobj.h>

@@ -1,5 +1,5 @@
 // Only i686 needs it: SSE2 is the x86_64 baseline.
 #if defined(__i386__)
 #define PAYLOAD_HASH_VARIANT Sse2
-#include "fileops/PayloadHashVariant.inc"
+#include "payload/PayloadHashVariant.inc"
 #endif

@@ -1,5 +1,5 @@
 #include "PayloadCodec.h"
-#include "fileops/PayloadStream.h"
+#include "payload/PayloadStream.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The payload container's encoder: used by the installer builder and the tests, never by the
 // installer itself, which links only the decoder (PayloadCodec.cpp).
-#include "fileops/PayloadCodec.h"
-#include "fileops/PayloadStream.h"
+#include "payload/PayloadCodec.h"
+#include "payload/PayloadStream.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 // depend on how the data is cut into pieces, nor on the processor.
 #pragma once
 
-#include "fileops/PayloadHashVariants.h"
+#include "payload/PayloadHashVariants.h"
 
 #include <cstddef>
 #include <cstdint>

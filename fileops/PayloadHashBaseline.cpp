@@ -1,2 +1,0 @@
-#define PAYLOAD_HASH_VARIANT Baseline
-#include "fileops/PayloadHashVariant.inc"

@@ -1,0 +1,2 @@
+#define PAYLOAD_HASH_VARIANT Baseline
+#include "payload/PayloadHashVariant.inc"
