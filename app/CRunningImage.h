@@ -6,9 +6,7 @@
 // the starter chose: IsSameFile tells, and the install then reads this file instead.
 #pragma once
 
-// UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
 #include <windows.h>
-#include <shlobj.h>
 #include "winlib/UniqueHandle.h"
 
 #include <string>

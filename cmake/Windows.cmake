@@ -12,15 +12,15 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 add_link_options(-Wl,--no-insert-timestamp)
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
 
-set(QUENDO_SUBSYSTEMS app engine fileops params pages payload record text winlib)
+# The platform-free folders (text/, payload/) are quendo_portable (CMakeLists.txt); on Windows
+# the text layer has its boundary to the platform as well (UTF-16), which the builder's Windows
+# build needs as much as the installer does.
+target_sources(quendo_portable PRIVATE ${CMAKE_SOURCE_DIR}/text/WideText.cpp)
+set(QUENDO_SUBSYSTEMS app engine fileops params pages record winlib)
 set(quendo_win_sources)
 foreach(dir ${QUENDO_SUBSYSTEMS})
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND quendo_win_sources ${found})
-endforeach()
-get_target_property(portable_sources quendo_portable SOURCES)
-foreach(source ${portable_sources})
-    list(REMOVE_ITEM quendo_win_sources ${CMAKE_SOURCE_DIR}/${source})
 endforeach()
 list(REMOVE_ITEM quendo_win_sources ${CMAKE_SOURCE_DIR}/app/WinMain.cpp
     ${CMAKE_SOURCE_DIR}/app/LeanRuntime.cpp)

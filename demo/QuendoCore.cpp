@@ -1,7 +1,5 @@
 #include "QuendoCore.h"
 
-// UniqueHandle.h names LPITEMIDLIST, which <windows.h> alone does not declare.
-#include <shlobj.h>
 #include "winlib/UniqueHandle.h"
 
 #include <string>

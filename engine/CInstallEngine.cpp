@@ -1,17 +1,19 @@
 #include "engine/CInstallEngine.h"
 
-#include "record/CUninstallEntry.h"
+#include "engine/CRunRollback.h"
 #include "engine/CVersionResource.h"
 #include "engine/EngineErrorText.h"
 #include "engine/InstallNotify.h"
 #include "fileops/CPayloadDecoder.h"
 #include "fileops/CPrivateTempFolder.h"
-#include "record/CUninstallList.h"
 #include "fileops/CreateShellLink.h"
 #include "fileops/PlatformPaths.h"
-#include "text/WideText.h"
-#include "text/TextHelpers.h"
 #include "params/CParamFile.h"
+#include "record/CUninstallEntry.h"
+#include "record/CUninstallList.h"
+#include "record/UninstallRecord.h"
+#include "text/TextHelpers.h"
+#include "text/WideText.h"
 // The CSIDL numbers.
 #include <shlobj.h>
 
@@ -19,31 +21,6 @@
 #include <new>
 
 namespace {
-
-// MAX_PATH: a path of at most 259 bytes and its terminator.
-constexpr std::size_t kPathLimit = 260;
-
-// Engine error codes; their texts are in EngineErrorText.
-enum : WORD {
-    kErrorInternal = 1,
-    kErrorParameter = 2,
-    kErrorNoProgramGroup = 3,
-    kErrorNoInstallType = 4,
-    kErrorNoSource = 5,
-    kErrorNoDestination = 6,
-    kErrorMemory = 7,
-    kErrorDecode = 8,
-    kErrorSplit = 9,
-    kErrorCopy = 10,
-    kErrorShortcut = 11,
-    kErrorRemoveFolder = 12,
-    kErrorRemoveFile = 13,
-    kErrorRecord = 14,
-};
-
-// File operator codes that a rollback tells apart.
-constexpr WORD kOperatorFileNotDeleted = 19;
-constexpr WORD kOperatorFolderNotRemoved = 20;
 
 // Install types: 2 copies a file or folder, 3 splits an archive, 4 decodes the payload of an
 // installer file and splits that.
@@ -65,42 +42,6 @@ int SpecialFolderOf(int kind) {
     default:
         return CSIDL_STARTUP;
     }
-}
-
-// True when path lies inside the folder whose path with its backslash is base. Every path the
-// run journals or records is built from the same destination and special-folder strings, so a
-// byte comparison is exact; the prefix ends in a real backslash, so it ends on a character
-// boundary.
-bool IsBelow(const std::string& path, const std::string& base) {
-    return path.size() > base.size() && path.compare(0, base.size(), base) == 0;
-}
-
-// The system's full form of a folder path ("." and ".." resolved) without a trailing backslash;
-// the path itself when the system cannot resolve it.
-std::string FullFolderPath(const std::string& path) {
-    std::string result;
-    if (!FullPathOf(path, result))
-        result = path;
-    RemoveBackslash(result);
-    return result;
-}
-
-// path is base itself or lies below it, ignoring letter case. The compared prefix ends at a real
-// backslash of path, so it ends on a character boundary.
-bool IsSameOrBelow(const std::string& path, const std::string& base) {
-    if (SamePathText(path, base))
-        return true;
-    std::string prefix(base);
-    AddBackslash(prefix);
-    return path.size() > prefix.size() && SamePathText(path.substr(0, prefix.size()), prefix);
-}
-
-// Already gone: the path or a folder on the way to it does not exist.
-bool IsGone(const std::string& path) {
-    if (PathAttributes(path) != INVALID_FILE_ATTRIBUTES)
-        return false;
-    const DWORD error = ::GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 // The longest error text is 52 bytes in Shift-JIS; with this much room reserved up front,
@@ -191,9 +132,7 @@ bool CInstallEngine::AddShortcut(int kind, const char* group, const char* linkNa
         } else {
             if (destinationPath_.empty())
                 return Fail(kErrorParameter);
-            shortcut.target = destinationPath_;
-            AddBackslash(shortcut.target);
-            shortcut.target += target;
+            shortcut.target = JoinPath(destinationPath_, target);
             // The joined target must fit MAX_PATH like every path given to the engine: a
             // shortcut to a cut-off path would open the wrong file or none.
             if (shortcut.target.size() >= kPathLimit)
@@ -345,9 +284,7 @@ bool CInstallEngine::CopySource() {
     const std::size_t lastBackslash = MbsFindLastChar(source, '\\');
     const std::string name =
         lastBackslash == std::string::npos ? source : source.substr(lastBackslash + 1);
-    std::string item(destinationPath_);
-    AddBackslash(item);
-    item += name;
+    const std::string item = JoinPath(destinationPath_, name);
     // A drive root has no name to copy it under; a path the file operator could not take is
     // refused here rather than cut off.
     if (name.empty() || item.size() >= kPathLimit)
@@ -380,15 +317,9 @@ bool CInstallEngine::CreateShortcuts() {
             return Fail(kErrorShortcut);
         // The group folder (program menu only) and the shortcut file. Both are checked before
         // anything is made: a path that does not fit MAX_PATH fails the step, never cut off.
-        std::string group;
-        std::string path(folder);
-        if (IsProgramGroupKind(shortcut.kind)) {
-            AddBackslash(path);
-            path += shortcut.group;
-            group = path;
-        }
-        AddBackslash(path);
-        path += shortcut.linkName;
+        const std::string group =
+            IsProgramGroupKind(shortcut.kind) ? JoinPath(folder, shortcut.group) : std::string();
+        const std::string path = JoinPath(group.empty() ? folder : group, shortcut.linkName);
         if (group.size() >= kPathLimit || path.size() >= kPathLimit)
             return Fail(kErrorShortcut);
 
@@ -407,9 +338,7 @@ bool CInstallEngine::CreateShortcuts() {
 }
 
 bool CInstallEngine::WriteUninstallRecord() {
-    std::string path(destinationPath_);
-    AddBackslash(path);
-    path += "UinstInf.ini";
+    const std::string path = JoinPath(destinationPath_, UninstallRecord::kRecordFileName);
     // The store would fall back to a file beside the installer for a path it cannot hold; the
     // record belongs in the destination or nowhere.
     if (path.size() >= kPathLimit)
@@ -422,8 +351,10 @@ bool CInstallEngine::WriteUninstallRecord() {
     if (PathAttributes(path) == INVALID_FILE_ATTRIBUTES)
         journal.AddWrittenFile(path);
     CParamFile record(path.c_str());
-    record.AddArrayParameter("Installed", "FileOrFolder", true, 0, 260);
-    return record.SetStrParamValue("Installed", "FileOrFolder", installedItems_) &&
+    record.AddArrayParameter(UninstallRecord::kSection, UninstallRecord::kItemsKey, true, 0,
+                             kPathLimit);
+    return record.SetStrParamValue(UninstallRecord::kSection, UninstallRecord::kItemsKey,
+                                   installedItems_) &&
            record.SaveParam();
 }
 
@@ -436,10 +367,8 @@ bool CInstallEngine::RegisterUninstallEntry() {
     for (const ShortcutSpec& shortcut : shortcuts_)
         allUsers |= shortcut.kind == kShortcutCommonPrograms ||
                     shortcut.kind == kShortcutCommonStartup;
-    std::string base(destinationPath_);
-    AddBackslash(base);
-    const std::string application = base + entryApplication_;
-    const std::string uninstaller = "\"" + base + entryUninstaller_ + "\"";
+    const std::string application = JoinPath(destinationPath_, entryApplication_);
+    const std::string uninstaller = "\"" + JoinPath(destinationPath_, entryUninstaller_) + "\"";
 
     CVersionResource version;
     version.Read(application);
@@ -472,49 +401,15 @@ bool CInstallEngine::RegisterUninstallEntry() {
     return registered;
 }
 
-// True for a path inside what the record names: the destination, a program group, a start-up
-// shortcut. The uninstaller accepts nothing else either.
-bool CInstallEngine::InInstalledPlace(const std::string& path) const {
-    for (const std::string& item : installedItems_) {
-        if (IsSameOrBelow(path, item))
-            return true;
-    }
-    return false;
-}
-
-// Beside the record, the list of what the installation made. An earlier list there (the same
-// application installed before) is carried over for what still exists, so that the folders an
-// earlier run made, which this run found present, are still removed on uninstallation.
+// Beside the record, the list of what the installation made.
 bool CInstallEngine::WriteUninstallList() {
-    std::string path(destinationPath_);
-    AddBackslash(path);
-    path += CUninstallList::FileName();
+    const std::string path = JoinPath(destinationPath_, CUninstallList::FileName());
     if (path.size() >= kPathLimit)
         return false;
-    CUninstallList list;
     CUninstallList earlier;
-    if (earlier.Read(path)) {
-        for (const CUninstallList::Entry& entry : earlier.Entries()) {
-            if (InInstalledPlace(entry.path) && !IsGone(entry.path))
-                list.Add(entry.kind, entry.path);
-        }
-    }
-    // Place by place in the order the run made them (the destination, then each group or
-    // start-up shortcut), its folders before its files: removed backwards, the shortcuts go
-    // before the group, the group before the application's files, and every folder after what
-    // is in it.
-    for (const std::string& item : installedItems_) {
-        for (const std::string& folder : fileOperator_.GetCreatedFolders()) {
-            if (IsSameOrBelow(folder, item))
-                list.AddFolder(folder);
-        }
-        for (const std::string& file : fileOperator_.GetWrittenFiles()) {
-            if (IsSameOrBelow(file, item))
-                list.AddFile(file);
-        }
-        if (item == installedItems_.front())
-            list.AddFile(path);
-    }
+    earlier.Read(path);
+    CUninstallList list =
+        CUninstallList::FromRun(installedItems_, fileOperator_.Journal(), path, earlier);
     if (!entryRoot_.empty())
         list.SetRegistryEntry(entryRoot_, entryName_);
 
@@ -532,92 +427,17 @@ void CInstallEngine::Rollback() {
     if (entryCreatedNew_ && !CUninstallEntry::Remove(entryRoot_, entryName_))
         errorCode_ = kErrorInternal;
     entryCreatedNew_ = false;
-    for (const std::string& item : installedItems_)
-        RemoveItem(item);
-    // A folder the run created that no recorded item covers (a program group whose first
-    // shortcut failed) goes as well, when nothing else has come into it meanwhile.
-    const std::vector<std::string>& folders = fileOperator_.GetCreatedFolders();
-    for (auto created = folders.rbegin(); created != folders.rend(); ++created) {
-        if (!IsGone(*created) && !fileOperator_.DeleteDirectory(created->c_str()))
-            errorCode_ = kErrorRemoveFolder;
-    }
-    // The files this run wrote at their places are gone now; the ones they replaced come back.
-    if (!fileOperator_.Journal().RestoreReplaced())
-        errorCode_ = kErrorInternal;
+    CRunRollback rollback(fileOperator_);
+    rollback.Undo(installedItems_);
+    // A removal that failed replaces the step's code.
+    if (rollback.Code() != 0)
+        errorCode_ = rollback.Code();
 }
 
 bool CInstallEngine::RemoveItem(const std::string& path) {
-    const DWORD attributes = PathAttributes(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        // Absent is removed already: a group folder recorded twice passes at its second entry.
-        if (::GetLastError() == ERROR_FILE_NOT_FOUND)
-            return true;
-        return Fail(kErrorInternal);
-    }
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        if (!fileOperator_.DeleteFile(path.c_str()))
-            return Fail(kErrorRemoveFile);
-        return true;
-    }
-    // A folder that was there before the run (the user may have picked a folder holding their
-    // own files, or an existing program group) keeps everything the run did not put there.
-    const std::string* created = CreatedByRun(path);
-    if (created == nullptr)
-        return RemoveRunContent(path);
-
-    // The folder as the run created it, not as the destination was typed (C:\A\Q\.).
-    if (!fileOperator_.SetSource(created->c_str()))
-        return Fail(kErrorInternal);
-    if (!fileOperator_.DeleteTree(false)) {
-        switch (fileOperator_.GetErrorCode()) {
-        case kOperatorFileNotDeleted:
-            errorCode_ = kErrorRemoveFile;
-            break;
-        case kOperatorFolderNotRemoved:
-            errorCode_ = kErrorRemoveFolder;
-            break;
-        default:
-            errorCode_ = kErrorInternal;
-            break;
-        }
-    }
-    if (!fileOperator_.DeleteDirectory(created->c_str()))
-        return Fail(kErrorRemoveFolder);
-    return true;
-}
-
-// Inside a folder that was there before the run: the files this run wrote, then the folders it
-// created, the deepest first. Entries already gone (an item recorded twice) pass.
-bool CInstallEngine::RemoveRunContent(const std::string& folder) {
-    std::string base(folder);
-    AddBackslash(base);
-    bool removed = true;
-    for (const std::string& file : fileOperator_.GetWrittenFiles()) {
-        if (!IsBelow(file, base) || IsGone(file))
-            continue;
-        if (!fileOperator_.DeleteFile(file.c_str()))
-            removed = Fail(kErrorRemoveFile);
-    }
-    // Folders stand in the order of creation, each after its parent: backwards, every folder
-    // comes before the one that holds it.
-    const std::vector<std::string>& folders = fileOperator_.GetCreatedFolders();
-    for (auto created = folders.rbegin(); created != folders.rend(); ++created) {
-        if (!IsBelow(*created, base) || IsGone(*created))
-            continue;
-        if (!fileOperator_.DeleteDirectory(created->c_str()))
-            removed = Fail(kErrorRemoveFolder);
-    }
+    CRunRollback rollback(fileOperator_);
+    const bool removed = rollback.RemoveItem(path);
+    if (rollback.Code() != 0)
+        errorCode_ = rollback.Code();
     return removed;
-}
-
-// The journal's entry for folder when the run created it. The destination may have been typed
-// with a trailing "\" or "\." that the created folder's entry lacks, so both are compared in the
-// system's full form, without a trailing backslash and ignoring letter case.
-const std::string* CInstallEngine::CreatedByRun(const std::string& folder) const {
-    const std::string wanted = FullFolderPath(folder);
-    for (const std::string& created : fileOperator_.GetCreatedFolders()) {
-        if (SamePathText(FullFolderPath(created), wanted))
-            return &created;
-    }
-    return nullptr;
 }

@@ -1,8 +1,8 @@
 // The install job: its settings and their checks, the installation run with its rollback, its
 // error codes and texts, and the messages by which it reports to the status page.
 //
-// Every operation returns a success flag; a failure leaves an engine error code (1-16, see
-// GetErrorMessage) that later successes never clear.
+// Every operation returns a success flag; a failure leaves an engine error code (Error, with
+// texts from GetErrorMessage) that later successes never clear.
 #pragma once
 
 #include "engine/ShortcutSpec.h"
@@ -15,6 +15,24 @@
 
 class CInstallEngine {
 public:
+    // The error codes; their texts are in EngineErrorText. 15 and 16 are set by no operation.
+    enum Error : WORD {
+        kErrorInternal = 1,
+        kErrorParameter = 2,
+        kErrorNoProgramGroup = 3,
+        kErrorNoInstallType = 4,
+        kErrorNoSource = 5,
+        kErrorNoDestination = 6,
+        kErrorMemory = 7,
+        kErrorDecode = 8,
+        kErrorSplit = 9,
+        kErrorCopy = 10,
+        kErrorShortcut = 11,
+        kErrorRemoveFolder = 12,
+        kErrorRemoveFile = 13,
+        kErrorRecord = 14,
+    };
+
     CInstallEngine();
     virtual ~CInstallEngine();
     CInstallEngine(const CInstallEngine&) = delete;
@@ -67,11 +85,8 @@ private:
     bool WriteUninstallRecord();
     bool RegisterUninstallEntry();
     bool WriteUninstallList();
-    bool InInstalledPlace(const std::string& path) const;
     void Rollback();
     bool RemoveItem(const std::string& path);
-    bool RemoveRunContent(const std::string& folder);
-    const std::string* CreatedByRun(const std::string& folder) const;
     bool Fail(WORD code);
 
     std::string programGroup_;

@@ -4,8 +4,6 @@
 #include "fileops/PlatformPaths.h"
 #include "text/TextHelpers.h"
 #include "text/WideText.h"
-// UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
-#include <shlobj.h>
 #include "winlib/ScopeExit.h"
 #include "winlib/UniqueHandle.h"
 
@@ -15,8 +13,6 @@
 
 namespace {
 
-// MAX_PATH: a path of at most 259 bytes and its terminator.
-constexpr std::size_t kPathLimit = 260;
 constexpr std::size_t kMaxListEntries = 255;
 // The archive entries are copied through one buffer of this size. Measured under Wine with
 // bench/divide-benchmark.sh, 64 KiB and 256 KiB split as fast as CopyFileA copies the same files,
@@ -117,7 +113,7 @@ bool CFileOperator::Fail(WORD code) {
 bool CFileOperator::SetSource(const char* path) {
     if (!IsValidPath(path, kPathLimit)) {
         sourcePath_.clear();
-        return Fail(10);
+        return Fail(kErrorBadPath);
     }
     sourcePath_ = path;
     return true;
@@ -126,11 +122,11 @@ bool CFileOperator::SetSource(const char* path) {
 bool CFileOperator::SetDestination(const char* path) {
     if (!IsValidPath(path, kPathLimit)) {
         destinationPath_.clear();
-        return Fail(10);
+        return Fail(kErrorBadPath);
     }
     if (!CheckDrive(path)) {
         destinationPath_.clear();
-        return Fail(7);
+        return Fail(kErrorDriveType);
     }
     destinationPath_ = path;
     return true;
@@ -138,7 +134,7 @@ bool CFileOperator::SetDestination(const char* path) {
 
 bool CFileOperator::SetNotifyWindow(HWND window, UINT message, int parameter) {
     if ((window != nullptr) != (message != 0))
-        return Fail(21);
+        return Fail(kErrorNotifySettings);
     notifyWindow_ = window;
     notifyMessage_ = message;
     notifyParameter_ = parameter;
@@ -179,13 +175,13 @@ bool CFileOperator::CheckDrive(const char* path) {
 
 bool CFileOperator::CreatePath(const char* path) {
     if (!IsValidPath(path, kPathLimit))
-        return Fail(10);
+        return Fail(kErrorBadPath);
     if (!CheckDrive(path))
-        return Fail(7);
+        return Fail(kErrorDriveType);
     const std::string text(path);
     std::size_t at = MbsFindChar(text, '\\');
     if (at == std::string::npos)
-        return Fail(10);
+        return Fail(kErrorBadPath);
     // The drive root in front of the first backslash is never looked at.
     for (;;) {
         at = MbsFindChar(text, '\\', at + 1);
@@ -197,35 +193,35 @@ bool CFileOperator::CreatePath(const char* path) {
             if (!CreateDirectory(prefix.c_str()))
                 return false;
         } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            return Fail(12);
+            return Fail(kErrorPathNotFolder);
         }
     }
 }
 
 bool CFileOperator::CopyFile(const char* existingPath, const char* newPath, bool failIfExists) {
     if (!IsValidPath(existingPath, kPathLimit) || !IsValidPath(newPath, kPathLimit))
-        return Fail(10);
+        return Fail(kErrorBadPath);
     if (!CheckDrive(newPath))
-        return Fail(7);
+        return Fail(kErrorDriveType);
     Notify("CopyFile", newPath);
     // With failIfExists an existing file makes the copy fail and stays where it is.
     if (!failIfExists && !journal_.SetAside(newPath))
-        return Fail(15);
+        return Fail(kErrorCopyFile);
     if (!::CopyFileW(WideFromShiftJis(existingPath).c_str(), WideFromShiftJis(newPath).c_str(),
                      failIfExists))
-        return Fail(15);
+        return Fail(kErrorCopyFile);
     journal_.AddWrittenFile(newPath);
     return true;
 }
 
 bool CFileOperator::DeleteFile(const char* path) {
     if (!IsValidPath(path, kPathLimit))
-        return Fail(10);
+        return Fail(kErrorBadPath);
     if (!CheckDrive(path))
-        return Fail(7);
+        return Fail(kErrorDriveType);
     Notify("DeleteFile", path);
     if (!DeleteFileAt(path)) {
-        errorCode_ = 19;
+        errorCode_ = kErrorDeleteFile;
         Notify("Error", path);
         return false;
     }
@@ -234,28 +230,28 @@ bool CFileOperator::DeleteFile(const char* path) {
 
 bool CFileOperator::CreateDirectory(const char* path) {
     if (!IsValidPath(path, kPathLimit))
-        return Fail(10);
+        return Fail(kErrorBadPath);
     if (!CheckDrive(path))
-        return Fail(7);
+        return Fail(kErrorDriveType);
     // A file of that name does not count as present: creating the folder then fails.
     const DWORD attributes = PathAttributes(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return true;
     Notify("CreateDirectory", path);
     if (!CreateFolderAt(path))
-        return Fail(11);
+        return Fail(kErrorCreateFolder);
     journal_.AddCreatedFolder(path);
     return true;
 }
 
 bool CFileOperator::DeleteDirectory(const char* path) {
     if (!IsValidPath(path, kPathLimit))
-        return Fail(10);
+        return Fail(kErrorBadPath);
     if (!CheckDrive(path))
-        return Fail(7);
+        return Fail(kErrorDriveType);
     Notify("DeleteDirectory", path);
     if (!RemoveFolderAt(path)) {
-        errorCode_ = 20;
+        errorCode_ = kErrorRemoveFolder;
         Notify("Error", path);
         return false;
     }
@@ -264,12 +260,12 @@ bool CFileOperator::DeleteDirectory(const char* path) {
 
 bool CFileOperator::CollectFiles(const char* folder, bool includeFolders) {
     if (folder == nullptr)
-        return Fail(1);
+        return Fail(kErrorFolderMissing);
     const DWORD attributes = PathAttributes(folder);
     if (attributes == INVALID_FILE_ATTRIBUTES)
-        return Fail(1);
+        return Fail(kErrorFolderMissing);
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return Fail(2);
+        return Fail(kErrorNotAFolder);
 
     std::string base(folder);
     AddBackslash(base);
@@ -279,10 +275,10 @@ bool CFileOperator::CollectFiles(const char* folder, bool includeFolders) {
     const std::wstring wideBase = WideFromShiftJis(base);
     if (wideBase.size() + 3 >= MAX_PATH) {
         ClearList();
-        return Fail(3);
+        return Fail(kErrorNotListed);
     }
-    // 4 unless the entry limit stopped the listing.
-    WORD failure = 4;
+    // kErrorListingBroken unless the entry limit stopped the listing.
+    Error failure = kErrorListingBroken;
     const ListingEnd end = ListFolder(wideBase, [&](const FolderEntry& entry) {
         // A name that Shift-JIS cannot hold could be neither listed nor reached again by the
         // installer's own names: the listing fails rather than name another file.
@@ -293,7 +289,7 @@ bool CFileOperator::CollectFiles(const char* folder, bool includeFolders) {
         if (!(entryAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
             fileList_.push_back(path);
             if (fileList_.size() > kMaxListEntries) {
-                failure = 5;
+                failure = kErrorTooManyEntries;
                 return false;
             }
             return true;
@@ -308,14 +304,14 @@ bool CFileOperator::CollectFiles(const char* folder, bool includeFolders) {
     if (end == ListingEnd::Complete)
         return true;
     ClearList();
-    return Fail(end == ListingEnd::NotListed ? 3 : failure);
+    return Fail(end == ListingEnd::NotListed ? kErrorNotListed : failure);
 }
 
 bool CFileOperator::CopyTree(bool failIfExists) {
     if (sourcePath_.empty())
-        return Fail(13);
+        return Fail(kErrorNoSource);
     if (destinationPath_.empty())
-        return Fail(14);
+        return Fail(kErrorNoDestination);
     ClearList();
     if (!CollectFiles(sourcePath_.c_str(), false))
         return false;
@@ -336,9 +332,9 @@ bool CFileOperator::CopyTree(bool failIfExists) {
 
 bool CFileOperator::DeleteTree(bool stopOnError) {
     if (sourcePath_.empty())
-        return Fail(13);
+        return Fail(kErrorNoSource);
     if (!CheckDrive(sourcePath_.c_str()))
-        return Fail(7);
+        return Fail(kErrorDriveType);
 
     bool failed = false;
     ClearList();
@@ -369,18 +365,18 @@ bool CFileOperator::DeleteTree(bool stopOnError) {
 
 bool CFileOperator::Divide(const char* archivePath) {
     if (destinationPath_.empty())
-        return Fail(14);
+        return Fail(kErrorNoDestination);
     if (!IsValidPath(archivePath, kPathLimit))
-        return Fail(10);
+        return Fail(kErrorBadPath);
     UniqueFile archive(CreateFileAt(archivePath, GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
     if (!archive)
-        return Fail(16);
+        return Fail(kErrorOpenArchive);
 
     unsigned char header[kArchiveHeaderSize];
     if (ReadFully(archive.Get(), header, sizeof header) != sizeof header ||
         std::memcmp(header, "MCA", 3) != 0)
-        return Fail(8);
+        return Fail(kErrorNotAnArchive);
     const unsigned entryCount = header[3];
 
     std::string base(destinationPath_);
@@ -401,15 +397,15 @@ bool CFileOperator::Divide(const char* archivePath) {
     for (unsigned entry = 0; entry < entryCount; ++entry) {
         unsigned char lengthBytes[2];
         if (ReadFully(archive.Get(), lengthBytes, sizeof lengthBytes) != sizeof lengthBytes)
-            return Fail(8);
+            return Fail(kErrorNotAnArchive);
         const DWORD length = LittleEndian(lengthBytes, 2);
         std::string name(length, '\0');
         if (length > 0 && ReadFully(archive.Get(), &name[0], length) != length)
-            return Fail(8);
+            return Fail(kErrorNotAnArchive);
         // A name ends at its first NUL; the bytes after it are consumed all the same.
         name.erase(std::min(name.find('\0'), name.size()));
         if (LeavesFolder(name))
-            return Fail(8);
+            return Fail(kErrorNotAnArchive);
         outputPaths.push_back(base + name);
         if (!CreatePath(outputPaths.back().c_str()))
             return false;
@@ -422,16 +418,16 @@ bool CFileOperator::Divide(const char* archivePath) {
         // check and the write are not one step; the folders below the destination are the
         // run's own or the user's choice, which is as far as a check can go here.
         if (LeadsThroughLink(base, outputPath) || !journal_.SetAside(outputPath))
-            return Fail(17);
+            return Fail(kErrorWriteEntry);
         UniqueFile output(CreateFileAt(outputPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                        FILE_ATTRIBUTE_NORMAL));
         if (!output)
-            return Fail(17);
+            return Fail(kErrorWriteEntry);
         // From here on the file is this split's, even if its data turns out to be cut off.
         journal_.AddWrittenFile(outputPath);
         unsigned char sizeBytes[4];
         if (ReadFully(archive.Get(), sizeBytes, sizeof sizeBytes) != sizeof sizeBytes)
-            return Fail(9);
+            return Fail(kErrorArchiveCut);
         std::uint32_t remaining = LittleEndian(sizeBytes, 4);
         while (remaining > 0) {
             const DWORD asked = std::min<std::uint32_t>(remaining, kCopyBufferSize);
@@ -439,9 +435,9 @@ bool CFileOperator::Divide(const char* archivePath) {
             // A cut-off entry keeps exactly the bytes that were there. A failed write (a full
             // disk) would otherwise leave a short file behind a successful split.
             if (got > 0 && !WriteFully(output.Get(), buffer.data(), got))
-                return Fail(17);
+                return Fail(kErrorWriteEntry);
             if (got < asked)
-                return Fail(9);
+                return Fail(kErrorArchiveCut);
             remaining -= got;
         }
     }

@@ -3,31 +3,8 @@
 // ("MCA", see ArchiveFormat.h) into the destination folder. Each operation that changes the disk
 // first reports what it is about to do to a notify window.
 //
-// Every operation returns a success flag; a failure leaves a code in the object (GetErrorCode)
-// that later successes never clear:
-//    1  CollectFiles: the folder's attributes cannot be read (it does not exist)
-//    2  CollectFiles: the path exists but is not a folder
-//    3  CollectFiles: FindFirstFileW fails
-//    4  CollectFiles: the listing stops with an error other than ERROR_NO_MORE_FILES, a listed
-//       name has no Shift-JIS form, or the listing of a subfolder failed
-//    5  CollectFiles: the list holds more than 255 entries after a file was added
-//    7  the path's drive is not of an accepted type (CheckDrive)
-//    8  Divide: not an archive, a name table that ends early, or a name that leads out of the
-//       destination (a ".." component)
-//    9  Divide: a size field or an entry's data ends early
-//   10  a path argument is missing or 260 bytes or longer; CreatePath: a path without backslash
-//   11  CreateDirectory: CreateDirectoryW fails
-//   12  CreatePath: a leading part of the path exists and is not a folder
-//   13  CopyTree, DeleteTree: the source path is empty
-//   14  CopyTree, Divide: the destination path is empty
-//   15  CopyFile: CopyFileW fails, or the file it would replace cannot be set aside
-//   16  Divide: the archive cannot be opened
-//   17  Divide: an output file cannot be created or written, the file it would replace cannot
-//       be set aside, or the path to it leads through a link (a reparse point)
-//   19  DeleteFile: DeleteFileW fails
-//   20  DeleteDirectory: RemoveDirectoryW fails
-//   21  SetNotifyWindow: exactly one of window and message number is zero
-// Codes 6 and 18 are unused; 0 means that nothing has failed yet.
+// Every operation returns a success flag; a failure leaves a code in the object (GetErrorCode,
+// the Error enum below) that later successes never clear; 0 means that nothing has failed yet.
 //
 // Paths are Shift-JIS byte strings of at most 259 bytes, MAX_PATH with its terminator, whatever
 // the system's ANSI code page: every call to the system converts them (PlatformPaths.h).
@@ -47,6 +24,36 @@
 
 class CFileOperator {
 public:
+    // The codes a failed operation leaves. 6 and 18 are unused.
+    enum Error : WORD {
+        kErrorFolderMissing = 1,   // CollectFiles: the folder's attributes cannot be read
+        kErrorNotAFolder = 2,      // CollectFiles: the path exists but is not a folder
+        kErrorNotListed = 3,       // CollectFiles: FindFirstFileW fails
+        kErrorListingBroken = 4,   // CollectFiles: the listing stops with an error other than
+                                   // ERROR_NO_MORE_FILES, a listed name has no Shift-JIS form,
+                                   // or the listing of a subfolder failed
+        kErrorTooManyEntries = 5,  // CollectFiles: more than 255 entries after a file was added
+        kErrorDriveType = 7,       // the path's drive is not of an accepted type (CheckDrive)
+        kErrorNotAnArchive = 8,    // Divide: not an archive, a name table that ends early, or a
+                                   // name that leads out of the destination (a ".." component)
+        kErrorArchiveCut = 9,      // Divide: a size field or an entry's data ends early
+        kErrorBadPath = 10,        // a path argument is missing or 260 bytes or longer;
+                                   // CreatePath: a path without backslash
+        kErrorCreateFolder = 11,   // CreateDirectory: CreateDirectoryW fails
+        kErrorPathNotFolder = 12,  // CreatePath: a leading part of the path is not a folder
+        kErrorNoSource = 13,       // CopyTree, DeleteTree: the source path is empty
+        kErrorNoDestination = 14,  // CopyTree, Divide: the destination path is empty
+        kErrorCopyFile = 15,       // CopyFile: CopyFileW fails, or the file it would replace
+                                   // cannot be set aside
+        kErrorOpenArchive = 16,    // Divide: the archive cannot be opened
+        kErrorWriteEntry = 17,     // Divide: an output file cannot be created or written, the
+                                   // file it would replace cannot be set aside, or the path to
+                                   // it leads through a link (a reparse point)
+        kErrorDeleteFile = 19,     // DeleteFile: DeleteFileW fails
+        kErrorRemoveFolder = 20,   // DeleteDirectory: RemoveDirectoryW fails
+        kErrorNotifySettings = 21, // SetNotifyWindow: exactly one of window and message is zero
+    };
+
     CFileOperator();
     virtual ~CFileOperator();
     CFileOperator(const CFileOperator&) = delete;

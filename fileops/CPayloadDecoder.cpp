@@ -6,16 +6,12 @@
 #include "payload/PayloadCodec.h"
 #include "fileops/PlatformPaths.h"
 #include "text/TextHelpers.h"
-// UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
-#include <shlobj.h>
 #include "winlib/UniqueHandle.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-constexpr std::size_t kPathLimit = 260;
 
 // Reads the file from its start up to a limit: the end of its own content. Bytes from a given
 // offset on (the container, when an integrity record names it) pass through the checksum as

@@ -6,16 +6,12 @@
 #include "text/TextHelpers.h"
 
 #include <windows.h>
-// UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
-#include <shlobj.h>
 #include "winlib/UniqueHandle.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-constexpr std::size_t kPathLimit = 260;
 
 // Collects the decoded bytes until the archive's name table is complete, then takes no more.
 class NameTableSink : public PayloadSink {

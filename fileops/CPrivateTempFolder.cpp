@@ -4,8 +4,6 @@
 #include "text/WideText.h"
 
 #include <windows.h>
-// UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
-#include <shlobj.h>
 #include "winlib/UniqueHandle.h"
 
 #include <vector>

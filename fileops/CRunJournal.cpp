@@ -9,8 +9,6 @@
 
 namespace {
 
-// MAX_PATH: a path of at most 259 bytes and its terminator.
-constexpr std::size_t kPathLimit = 260;
 // How many names are tried before setting aside gives up: each one taken already is a file of
 // someone else's (perhaps left by an earlier run that was killed), which is never touched.
 constexpr unsigned kAsideAttempts = 1000;

@@ -1,5 +1,6 @@
 #include "fileops/PlatformPaths.h"
 
+#include "text/TextHelpers.h"
 #include "text/WideText.h"
 // SHGetSpecialFolderPathW, and the LPITEMIDLIST that UniqueHandle.h names without declaring it.
 #include <shlobj.h>
@@ -161,4 +162,18 @@ bool SamePathText(const std::string& a, const std::string& b) {
     return ::CompareStringW(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, wideA.c_str(),
                             static_cast<int>(wideA.size()), wideB.c_str(),
                             static_cast<int>(wideB.size())) == CSTR_EQUAL;
+}
+
+bool IsSameOrBelow(const std::string& path, const std::string& base) {
+    if (SamePathText(path, base))
+        return true;
+    const std::string prefix = JoinPath(base, std::string());
+    return path.size() > prefix.size() && SamePathText(path.substr(0, prefix.size()), prefix);
+}
+
+bool IsGone(const std::string& path) {
+    if (PathAttributes(path) != INVALID_FILE_ATTRIBUTES)
+        return false;
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }

@@ -78,3 +78,8 @@ ListingEnd ListFolder(const Folder& folder, Visit visit) {
 // The same file name, ignoring letter case as the system's locale does (CompareStringW with
 // NORM_IGNORECASE, which under code page 932 is what CompareStringA compared).
 bool SamePathText(const std::string& a, const std::string& b);
+// path is base itself or lies below it, ignoring letter case (SamePathText). The compared prefix
+// ends at a real backslash of path, so on a character boundary.
+bool IsSameOrBelow(const std::string& path, const std::string& base);
+// Already gone: the path, or a folder on the way to it, does not exist.
+bool IsGone(const std::string& path);

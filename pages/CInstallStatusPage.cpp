@@ -1,7 +1,7 @@
 #include "pages/CInstallStatusPage.h"
 
 #include "app/CInstallerApp.h"
-#include "app/CModulePath.h"
+#include "app/CInstallerSource.h"
 #include "engine/InstallNotify.h"
 #include "fileops/OperationNotice.h"
 #include "text/TextHelpers.h"
@@ -33,26 +33,6 @@ void CInstallStatusPage::DoDataExchange(CDataExchange& exchange) {
     exchange.Control(IDC_PROGRESS, progressEdit_);
 }
 
-bool CInstallStatusPage::BuildSourcePath(const char* folder, const char* fileName,
-                                         std::string& path) {
-    path.clear();
-    if (folder == nullptr || fileName == nullptr || *fileName == '\0')
-        return false;
-    // A folder read from the command line may hold doubled backslashes; the backslash added
-    // here doubles the one a drive root (C:\) already ends in. Each pair becomes one, except
-    // the pair that starts a UNC name (\\server\share), which must stay.
-    std::string source = folder;
-    source += "\\";
-    std::size_t kept = source.compare(0, 2, "\\\\") == 0 ? 2 : 0;
-    std::string rest = source.substr(kept);
-    ReplaceAll(rest, "\\\\", "\\");
-    source = source.substr(0, kept) + rest + fileName;
-    if (source.size() >= MAX_PATH)
-        return false;
-    path = source;
-    return true;
-}
-
 bool CInstallStatusPage::OnSetActive() {
     PostWizardButtons(PSWIZB_DISABLEDFINISH);
     EnableSheetCancel(GetSheet(), false);
@@ -65,30 +45,9 @@ void CInstallStatusPage::StartInstallation() {
     InstallSettings& settings = CInstallerApp::Settings();
 
     std::string source;
-    {
-        // A command line whose program part Shift-JIS cannot hold (an installer started from a
-        // folder named in another script, on a non-Japanese system) gives no path at all: the
-        // running file's own path, in its short form where needed, stands in for it.
-        CModulePath modulePath;
-        if (modulePath.GetFolder() != nullptr &&
-            !BuildSourcePath(modulePath.GetFolder(), modulePath.GetFileName(), source)) {
-            Post(kStartFailedMessage, kBadSourcePath);
-            return;
-        }
-    }
-    // The command line is the starter's to choose: when its path names another file than the
-    // one running, the payload comes from the running one.
-    const CRunningImage& image = CInstallerApp::RunningImage();
-    if (source.empty() && !image.IsOpen()) {
+    if (!CInstallerSource::Find(source)) {
         Post(kStartFailedMessage, kBadSourcePath);
         return;
-    }
-    if (image.IsOpen() && (source.empty() || !image.IsSameFile(source.c_str()))) {
-        if (image.GetPath().empty() || image.GetPath().size() >= MAX_PATH) {
-            Post(kStartFailedMessage, kBadSourcePath);
-            return;
-        }
-        source = image.GetPath();
     }
     std::memcpy(settings.sourcePath, source.c_str(), source.size() + 1);
     settings.notifyWindow = GetHwnd();

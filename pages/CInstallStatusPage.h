@@ -11,6 +11,7 @@
 // the whole log.
 #pragma once
 
+#include "app/CInstallerSource.h"
 #include "winlib/CEdit.h"
 #include "winlib/CPropertyPage.h"
 #include "winlib/CWorkerThread.h"
@@ -32,11 +33,11 @@ public:
     const std::string& GetLog() const { return log_; }
     bool IsInstalling() const { return installing_; }
 
-    // The install source: folder, one backslash, file name, where every pair of backslashes in
-    // the folder part becomes one (a UNC folder keeps its leading pair). False when the launch
-    // context gave no folder or no file name, or the result would not fit MAX_PATH bytes with
-    // its terminator.
-    static bool BuildSourcePath(const char* folder, const char* fileName, std::string& path);
+    // The install source built from the launch context's folder and file name
+    // (CInstallerSource::BuildPath, which decides which file is the installer).
+    static bool BuildSourcePath(const char* folder, const char* fileName, std::string& path) {
+        return CInstallerSource::BuildPath(folder, fileName, path);
+    }
 
     // Code 1: a step (operation name and the path it concerns); 2: completed; anything else:
     // failed.

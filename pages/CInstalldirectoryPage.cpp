@@ -1,12 +1,12 @@
 #include "pages/CInstalldirectoryPage.h"
 
 #include "app/CInstallerApp.h"
-#include "app/CModulePath.h"
+#include "app/CInstallerSource.h"
 #include "fileops/CPayloadNameTable.h"
 #include "fileops/PlatformPaths.h"
 #include "text/TextHelpers.h"
 #include "text/WideText.h"
-#include "pages/CInstallStatusPage.h"
+#include "record/UninstallRecord.h"
 #include "res/resource.h"
 #include "winlib/ComPtr.h"
 #include "winlib/UniqueHandle.h"
@@ -25,10 +25,8 @@ std::string DriveOf(const std::string& folder) {
         return std::string();
     return folder.substr(0, backslash);
 }
-// The record the engine writes into the destination, with the backslash in front of it.
-constexpr char kRecordName[] = "\\UinstInf.ini";
 // MAX_PATH without the terminator.
-constexpr std::size_t kLongestPath = MAX_PATH - 1;
+constexpr std::size_t kLongestPath = kPathLimit - 1;
 
 // A drive root, typed as C:, C:\ or C:\. (or a UNC share's root): installing there would make the
 // record name the whole drive.
@@ -132,21 +130,17 @@ void CInstalldirectoryPage::OnBrowse() {
 }
 
 std::size_t CInstalldirectoryPage::FolderLimitFor(std::size_t longestName) {
-    const std::size_t room = std::max(sizeof(kRecordName) - 1, 1 + longestName);
+    // The record the engine writes into the destination, and a name of the payload, each with
+    // the backslash in front of it.
+    const std::size_t room =
+        1 + std::max(sizeof(UninstallRecord::kRecordFileName) - 1, longestName);
     return room >= kLongestPath ? 0 : kLongestPath - room;
 }
 
 std::size_t CInstalldirectoryPage::FolderLimit() const {
     std::string installer = installerPath_;
-    if (installer.empty()) {
-        CModulePath modulePath;
-        if (!CInstallStatusPage::BuildSourcePath(modulePath.GetFolder(), modulePath.GetFileName(),
-                                                 installer))
-            installer.clear();
-        // The same stand-in as the status page's when the command line gives no path.
-        if (installer.empty())
-            installer = CInstallerApp::RunningImage().GetPath();
-    }
+    if (installer.empty() && !CInstallerSource::Find(installer))
+        installer.clear();
     // Without a readable table only the record is known to need room; the split itself still
     // refuses a path that does not fit, and the run is then undone.
     CPayloadNameTable names;

@@ -8,8 +8,6 @@
 #include "winlib/CApplication.h"
 
 namespace {
-// The engine's code for lack of memory, the one thing that can escape it.
-constexpr WORD kMemoryErrorCode = 7;
 
 // A job that cannot be set up: the specific cause in a box of the worker's own, then the
 // page's failure end through the engine (which has no window to report to when the window
@@ -65,11 +63,12 @@ unsigned InstallWorkerProc(void* parameter) {
     try {
         return RunInstallation(settings);
     } catch (...) {
-        // Out of memory inside the engine: the page must still learn that the installation
-        // is over, or it would wait with every button disabled.
+        // Out of memory inside the engine, the one thing that can escape it: the page must
+        // still learn that the installation is over, or it would wait with every button
+        // disabled.
         if (settings.notifyWindow != nullptr)
             ::SendMessageW(settings.notifyWindow, settings.notifyMessage, kNotifyFailed,
-                           reinterpret_cast<LPARAM>(EngineErrorText(kMemoryErrorCode)));
+                           reinterpret_cast<LPARAM>(EngineErrorText(CInstallEngine::kErrorMemory)));
         return 0;
     }
 }

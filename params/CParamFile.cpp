@@ -16,7 +16,6 @@ namespace {
 // Byte limits, each including the terminator (IsValidPath's convention).
 constexpr std::size_t kNameLimit = 32;          // section and key: 31 bytes
 constexpr std::size_t kDefaultTextLimit = 4096; // default text: 4095 bytes
-constexpr std::size_t kPathLimit = 260;         // file path: MAX_PATH with its terminator
 constexpr std::size_t kOperationLimit = 80;     // operation name in an error text: 79 bytes
 
 constexpr std::size_t kMaxParameters = 256;

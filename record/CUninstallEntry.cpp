@@ -3,8 +3,6 @@
 #include "text/TextHelpers.h"
 #include "text/WideText.h"
 
-// UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
-#include <shlobj.h>
 #include "winlib/UniqueHandle.h"
 
 namespace {

@@ -42,6 +42,39 @@ void CUninstallList::SetRegistryEntry(const std::string& root, const std::string
     registryName_ = name;
 }
 
+CUninstallList CUninstallList::FromRun(const std::vector<std::string>& items,
+                                       const CRunJournal& journal, const std::string& listPath,
+                                       const CUninstallList& earlier) {
+    // A path inside what the record names; the uninstaller accepts nothing else either.
+    const auto inPlace = [&items](const std::string& path) {
+        for (const std::string& item : items) {
+            if (IsSameOrBelow(path, item))
+                return true;
+        }
+        return false;
+    };
+    CUninstallList list;
+    for (const Entry& entry : earlier.Entries()) {
+        if (inPlace(entry.path) && !IsGone(entry.path))
+            list.Add(entry.kind, entry.path);
+    }
+    // Removed backwards, the shortcuts go before the group, the group before the application's
+    // files, and every folder after what is in it.
+    for (const std::string& item : items) {
+        for (const std::string& folder : journal.CreatedFolders()) {
+            if (IsSameOrBelow(folder, item))
+                list.AddFolder(folder);
+        }
+        for (const std::string& file : journal.WrittenFiles()) {
+            if (IsSameOrBelow(file, item))
+                list.AddFile(file);
+        }
+        if (item == items.front())
+            list.AddFile(listPath);
+    }
+    return list;
+}
+
 bool CUninstallList::Contains(const std::string& path) const {
     for (const Entry& entry : entries_) {
         if (SamePathText(entry.path, path))

@@ -15,6 +15,9 @@
 // The closing line makes a list that was cut off at any line a damaged one.
 #pragma once
 
+#include "fileops/CRunJournal.h"
+#include "record/UninstallRecord.h"
+
 #include <string>
 #include <vector>
 
@@ -29,7 +32,7 @@ public:
         }
     };
 
-    static const char* FileName() { return "UinstLst.txt"; }
+    static const char* FileName() { return UninstallRecord::kListFileName; }
 
     void AddFolder(const std::string& path) { Add(kFolder, path); }
     void AddFile(const std::string& path) { Add(kFile, path); }
@@ -38,6 +41,15 @@ public:
     void Add(Kind kind, const std::string& path);
     // The Apps & features entry: root "HKLM" or "HKCU" and the key's name.
     void SetRegistryEntry(const std::string& root, const std::string& name);
+
+    // The list of what a run made, written at listPath beside the record: place by place in the
+    // order the run recorded them (items: the destination, then each program group or start-up
+    // shortcut), each place's created folders before its written files, and the list itself
+    // with the destination's files. earlier is the list an earlier installation left there: its
+    // entries inside the same places that still exist come first, so that the folders an
+    // earlier run made, which this run found present, are still removed on uninstallation.
+    static CUninstallList FromRun(const std::vector<std::string>& items, const CRunJournal& journal,
+                                  const std::string& listPath, const CUninstallList& earlier);
 
     const std::vector<Entry>& Entries() const { return entries_; }
     const std::string& RegistryRoot() const { return registryRoot_; }

@@ -163,3 +163,9 @@ void RemoveBackslash(std::string& text) {
     if (EndsInBackslash(text) && !IsRoot(text))
         text.erase(text.size() - 1);
 }
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    std::string path(folder);
+    AddBackslash(path);
+    return path + name;
+}

@@ -10,6 +10,9 @@
 #include <cstddef>
 #include <string>
 
+// The longest path, in bytes with its terminator: MAX_PATH. A path holds at most 259 bytes.
+constexpr std::size_t kPathLimit = 260;
+
 // True when text is present and a zero byte lies among its first limit bytes, that is when it
 // is at most limit - 1 bytes long. An empty text passes; a limit of 0 fails everything.
 bool IsValidPath(const char* text, std::size_t limit);
@@ -43,6 +46,9 @@ void AddBackslash(std::string& text);
 // True for a root: C:\, a lone backslash, or a UNC root (\\server or \\server\share, with at most
 // one further backslash at its end).
 bool IsRoot(const std::string& text);
+
+// folder, a backslash unless folder already ends in one (AddBackslash), and name.
+std::string JoinPath(const std::string& folder, const std::string& name);
 
 // Removes one trailing real backslash, except from a root such as C:\ or a lone backslash, as
 // PathRemoveBackslashA does.

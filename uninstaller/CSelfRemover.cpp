@@ -3,8 +3,6 @@
 #include "fileops/CPrivateTempFolder.h"
 #include "fileops/PlatformPaths.h"
 #include "text/WideText.h"
-// UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
-#include <shlobj.h>
 #include "winlib/UniqueHandle.h"
 
 #include <cstdio>

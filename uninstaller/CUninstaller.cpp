@@ -11,31 +11,10 @@ namespace {
 
 const char kNothingRemoved[] = "\r\n\r\n何も削除していません。";
 
-bool SameText(const std::string& a, const std::string& b) {
-    return SamePathText(a, b);
-}
-
-// path is base or lies below it, ignoring letter case; the compared prefix ends at a real
-// backslash, so on a character boundary.
-bool IsSameOrBelow(const std::string& path, const std::string& base) {
-    if (SameText(path, base))
-        return true;
-    std::string prefix(base);
-    AddBackslash(prefix);
-    return path.size() > prefix.size() && SameText(path.substr(0, prefix.size()), prefix);
-}
-
 // The folder part of path (up to its last backslash, without it), or "".
 std::string ParentOf(const std::string& path) {
     const std::size_t backslash = MbsFindLastChar(path, '\\');
     return backslash == std::string::npos ? std::string() : path.substr(0, backslash);
-}
-
-bool IsGone(const std::string& path) {
-    if (PathAttributes(path) != INVALID_FILE_ATTRIBUTES)
-        return false;
-    const DWORD error = ::GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 bool IsEmptyFolder(const std::string& folder) {
@@ -50,7 +29,7 @@ bool HoldsOnly(const std::string& folder, const std::string& onlyPath) {
     // A name without a Shift-JIS form is someone else's file: it cannot be onlyPath. A listing
     // that breaks off counts as IsEmptyFolder's does.
     const ListingEnd end = ListFolder(folder, [&](const FolderEntry& entry) {
-        return !entry.name.empty() && SameText(folder + "\\" + entry.name, onlyPath);
+        return !entry.name.empty() && SamePathText(folder + "\\" + entry.name, onlyPath);
     });
     return end == ListingEnd::Complete || end == ListingEnd::BrokenOff;
 }
@@ -139,7 +118,7 @@ const std::string* CUninstaller::PlaceOf(const std::string& path) const {
         const bool isFile = i > 0 && !IsSameOrBelow(items_[i], folder_) &&
                             MbsLower(items_[i]).size() > 4 &&
                             MbsLower(items_[i]).compare(items_[i].size() - 4, 4, ".lnk") == 0;
-        if (isFile ? SameText(path, items_[i]) : IsSameOrBelow(path, items_[i]))
+        if (isFile ? SamePathText(path, items_[i]) : IsSameOrBelow(path, items_[i]))
             return &items_[i];
     }
     return nullptr;
@@ -152,7 +131,7 @@ bool CUninstaller::Load() {
     const std::string listPath = folder_ + "\\" + CUninstallList::FileName();
 
     CParamReader record;
-    if (!record.Load(recordPath) || !record.GetStringArray("Installed", "FileOrFolder", items_))
+    if (!record.Load(recordPath) || !record.GetStringArray(UninstallRecord::kSection, UninstallRecord::kItemsKey, items_))
         return Refuse(std::string("アンインストール情報 ") + RecordName() +
                       " が見つからないか、壊れています。");
     if (!list_.Read(listPath))
@@ -168,15 +147,15 @@ bool CUninstaller::Load() {
                           item);
         bool allowed = false;
         if (i == 0) {
-            allowed = SameText(item, folder_);
+            allowed = SamePathText(item, folder_);
         } else {
             const std::string parent = ParentOf(item);
             for (const std::string& programs : places_.programs)
-                allowed |= SameText(parent, programs);
+                allowed |= SamePathText(parent, programs);
             const std::string lower = MbsLower(item);
             const bool isLink = lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".lnk") == 0;
             for (const std::string& startup : places_.startup)
-                allowed |= isLink && SameText(parent, startup);
+                allowed |= isLink && SamePathText(parent, startup);
         }
         if (!allowed)
             return Refuse("アンインストール情報に、インストール先の外の場所があります:\r\n" + item);
@@ -222,13 +201,13 @@ int CUninstaller::Remove() {
     const std::vector<CUninstallList::Entry>& entries = list_.Entries();
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
         const std::string& path = entry->path;
-        if (SameText(path, recordPath) || SameText(path, listPath))
+        if (SamePathText(path, recordPath) || SamePathText(path, listPath))
             continue;
-        if (SameText(path, ownPath_)) {
+        if (SamePathText(path, ownPath_)) {
             selfToRemove_ = ownPath_;
             continue;
         }
-        if (SameText(path, folder_)) {
+        if (SamePathText(path, folder_)) {
             madeFolder = true;
             continue;
         }

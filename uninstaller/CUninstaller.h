@@ -18,6 +18,7 @@
 
 #include "fileops/CFileOperator.h"
 #include "record/CUninstallList.h"
+#include "record/UninstallRecord.h"
 
 #include <string>
 #include <vector>
@@ -64,7 +65,7 @@ public:
     const std::string& SelfToRemove() const { return selfToRemove_; }
     const std::string& FolderToRemove() const { return folderToRemove_; }
 
-    static const char* RecordName() { return "UinstInf.ini"; }
+    static const char* RecordName() { return UninstallRecord::kRecordFileName; }
 
 private:
     bool Refuse(const std::string& text);

@@ -2,8 +2,6 @@
 // QuendoCore.dll and shows its window; without the library beside it, it does not start.
 #include "text/WideText.h"
 #include "support/TempFolder.h"
-// UniqueHandle.h names LPITEMIDLIST, which <windows.h> alone does not declare.
-#include <shlobj.h>
 #include "winlib/UniqueHandle.h"
 
 #include <gtest/gtest.h>

@@ -53,8 +53,6 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <prsht.h>
-// UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
-#include <shlobj.h>
 #include "winlib/UniqueHandle.h"
 
 #include <fcntl.h>

@@ -6,8 +6,6 @@
 #include "payload/CPayloadIntegrityRecord.h"
 #include "payload/PayloadCodec.h"
 #include "support/TempFolder.h"
-// UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
-#include <shlobj.h>
 #include "winlib/UniqueHandle.h"
 
 #include <gtest/gtest.h>

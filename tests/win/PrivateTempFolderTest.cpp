@@ -4,8 +4,6 @@
 #include "fileops/PlatformPaths.h"
 
 #include "InstallEngineTestKit.h"
-// UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
-#include <shlobj.h>
 #include "winlib/UniqueHandle.h"
 
 #include <aclapi.h>

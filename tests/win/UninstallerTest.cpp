@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
-// UniqueHandle.h names LPITEMIDLIST, which only the shell header declares.
-#include <shlobj.h>
 #include "winlib/UniqueHandle.h"
 
 #include <map>

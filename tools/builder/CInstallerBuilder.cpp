@@ -390,7 +390,7 @@ bool CInstallerBuilder::CheckSources() {
                 problems.push_back(Quoted(source.diskPath) + ": it would be the same file as " +
                                    Quoted(inserted.first->second->diskPath) + " on Windows");
             for (std::size_t at = 0; at < folded.size(); ++at) {
-                if (IsShiftJisLeadByte(static_cast<unsigned char>(folded[at]))) {
+                if (IsLeadByte(static_cast<unsigned char>(folded[at]))) {
                     ++at;
                     continue;
                 }

@@ -43,10 +43,6 @@ std::string DescribeByte(unsigned char c) {
 
 } // namespace
 
-bool IsShiftJisLeadByte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 std::string CheckNameComponent(const std::string& component, bool first) {
     if (component.empty())
         return first ? "it is an absolute name" : "it has an empty folder name";
@@ -58,12 +54,12 @@ std::string CheckNameComponent(const std::string& component, bool first) {
         return "it names a drive";
     for (std::size_t at = 0; at < component.size(); ++at) {
         const unsigned char c = static_cast<unsigned char>(component[at]);
-        if (IsShiftJisLeadByte(c) && at + 1 < component.size()) {
+        if (IsLeadByte(c) && at + 1 < component.size()) {
             // The trail byte may be 0x5C or 0x7C: part of the character, not a '\' or '|'.
             ++at;
             continue;
         }
-        if (IsShiftJisLeadByte(c))
+        if (IsLeadByte(c))
             return "it ends inside a double-byte character";
         if (c < 0x20)
             return "it contains " + DescribeByte(c);
@@ -86,7 +82,7 @@ std::string FoldNameCase(const std::string& name) {
     std::string folded = name;
     for (std::size_t at = 0; at < folded.size(); ++at) {
         unsigned char c = static_cast<unsigned char>(folded[at]);
-        if (!IsShiftJisLeadByte(c) || at + 1 >= folded.size()) {
+        if (!IsLeadByte(c) || at + 1 >= folded.size()) {
             if (c >= 'A' && c <= 'Z')
                 folded[at] = static_cast<char>(c - 'A' + 'a');
             continue;

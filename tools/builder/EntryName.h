@@ -6,10 +6,9 @@
 // builder: lead bytes are taken from the Shift-JIS ranges, not from the run-time's locale.
 #pragma once
 
-#include <string>
+#include "text/TextHelpers.h"
 
-// True when c starts a double-byte character of code page 932.
-bool IsShiftJisLeadByte(unsigned char c);
+#include <string>
 
 // Why Windows could not hold this one file or folder name unchanged below the destination
 // folder, or "" when it can. first is true for the name's first component, where a drive

@@ -1,7 +1,7 @@
 #include "ShiftJisName.h"
 
 #if defined(_WIN32)
-#include <windows.h>
+#include "text/WideText.h"
 #else
 #include <iconv.h>
 
@@ -11,8 +11,6 @@
 #include <vector>
 
 namespace {
-
-const unsigned kShiftJisCodePage = 932;
 
 #if !defined(_WIN32)
 
@@ -37,47 +35,6 @@ bool Convert(const char* to, const char* from, const std::string& input, std::st
     return true;
 }
 
-#else
-
-bool WideToShiftJis(const std::wstring& wide, std::string& shiftJis) {
-    if (wide.empty()) {
-        shiftJis.clear();
-        return true;
-    }
-    // WC_NO_BEST_FIT_CHARS keeps Windows from quietly writing a look-alike (an "a" for "ä");
-    // a character without a true Shift-JIS form then sets usedDefault.
-    BOOL usedDefault = FALSE;
-    const int length =
-        ::WideCharToMultiByte(kShiftJisCodePage, WC_NO_BEST_FIT_CHARS, wide.data(),
-                              static_cast<int>(wide.size()), nullptr, 0, nullptr, &usedDefault);
-    if (length <= 0 || usedDefault)
-        return false;
-    std::string converted(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(kShiftJisCodePage, WC_NO_BEST_FIT_CHARS, wide.data(),
-                          static_cast<int>(wide.size()), &converted[0], length, nullptr,
-                          &usedDefault);
-    if (usedDefault)
-        return false;
-    shiftJis = converted;
-    return true;
-}
-
-bool ShiftJisToWide(const std::string& shiftJis, std::wstring& wide) {
-    if (shiftJis.empty()) {
-        wide.clear();
-        return true;
-    }
-    const int length =
-        ::MultiByteToWideChar(kShiftJisCodePage, MB_ERR_INVALID_CHARS, shiftJis.data(),
-                              static_cast<int>(shiftJis.size()), nullptr, 0);
-    if (length <= 0)
-        return false;
-    wide.assign(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(kShiftJisCodePage, MB_ERR_INVALID_CHARS, shiftJis.data(),
-                          static_cast<int>(shiftJis.size()), &wide[0], length);
-    return true;
-}
-
 #endif
 
 } // namespace
@@ -86,8 +43,7 @@ bool ToShiftJisName(const std::filesystem::path& component, std::string& shiftJi
     std::string converted;
 #if defined(_WIN32)
     const std::wstring& wide = component.native();
-    std::wstring back;
-    if (!WideToShiftJis(wide, converted) || !ShiftJisToWide(converted, back) || back != wide)
+    if (!ShiftJisFromWide(wide, converted) || WideFromShiftJis(converted) != wide)
         return false;
 #else
     // Code page 932 maps some characters one way only: WAVE DASH (U+301C) becomes 81 60, which
