@@ -132,7 +132,9 @@ bool CInstallEngine::AddShortcut(int kind, const char* group, const char* linkNa
         } else {
             if (destinationPath_.empty())
                 return Fail(kErrorParameter);
-            shortcut.target = JoinPath(destinationPath_, target);
+            // In its full form: the shell does not resolve "." in a link's path (Wine's link
+            // object made C:\A\.\Q\x into C:\A\A\Q\x), and Purgo compares it with its folder.
+            shortcut.target = JoinPath(FullFolderPath(destinationPath_), target);
             // The joined target must fit MAX_PATH like every path given to the engine: a
             // shortcut to a cut-off path would open the wrong file or none.
             if (shortcut.target.size() >= kPathLimit)
@@ -240,9 +242,9 @@ bool CInstallEngine::Run() {
         NotifyError();
         return false;
     }
-    // The earlier installation's files are no longer needed. One that cannot be deleted is
-    // left beside the new files under its aside name; the installation itself is complete.
-    fileOperator_.Journal().DiscardReplaced();
+    // The earlier installation's files are no longer needed. One that cannot be deleted yet (a
+    // program still running) goes at the next start of Windows; the installation is complete.
+    fileOperator_.DiscardReplaced();
     NotifyDone();
     return true;
 }
@@ -267,11 +269,12 @@ bool CInstallEngine::ExtractPayload() {
     }
     if (!fileOperator_.SetDestination(destinationPath_.c_str()))
         return Fail(kErrorInternal);
-    // Recorded before the split, so that a split failing partway is undone like any other
-    // failure: it may have written and replaced files already.
-    installedItems_.push_back(destinationPath_);
+    // A split that fails records nothing: what it made and replaced so far is undone from the
+    // journal, and a destination that was there before (perhaps a file: a part of the path that
+    // is no folder) is never taken for the run's.
     if (!fileOperator_.Divide(archivePath.c_str()))
         return Fail(kErrorSplit);
+    installedItems_.push_back(destinationPath_);
     return true;
 }
 
@@ -367,8 +370,11 @@ bool CInstallEngine::RegisterUninstallEntry() {
     for (const ShortcutSpec& shortcut : shortcuts_)
         allUsers |= shortcut.kind == kShortcutCommonPrograms ||
                     shortcut.kind == kShortcutCommonStartup;
-    const std::string application = JoinPath(destinationPath_, entryApplication_);
-    const std::string uninstaller = "\"" + JoinPath(destinationPath_, entryUninstaller_) + "\"";
+    // The folder as the system spells it, so that Purgo finds its own folder in it whichever
+    // way the destination was typed (C:\A\Q\.).
+    const std::string location = FullFolderPath(destinationPath_);
+    const std::string application = JoinPath(location, entryApplication_);
+    const std::string uninstaller = "\"" + JoinPath(location, entryUninstaller_) + "\"";
 
     CVersionResource version;
     version.Read(application);
@@ -379,7 +385,7 @@ bool CInstallEngine::RegisterUninstallEntry() {
     values.displayVersion = version.Get("ProductVersion");
     values.publisher = version.Get("CompanyName");
     values.displayIcon = application;
-    values.installLocation = destinationPath_;
+    values.installLocation = location;
     values.uninstallString = uninstaller;
     values.quietUninstallString = uninstaller + " /S";
     // What the run wrote, in KB rounded up.
@@ -392,13 +398,23 @@ bool CInstallEngine::RegisterUninstallEntry() {
     }
     values.estimatedSizeKb = static_cast<DWORD>((bytes + 1023) / 1024);
 
+    // What the key holds now comes back on a rollback; the key goes when this run made it. An
+    // installation elsewhere that the key names hands its shortcuts over to this one.
     entryRoot_ = CUninstallEntry::RootName(allUsers);
-    bool createdNew = false;
-    const bool registered = CUninstallEntry::Register(entryRoot_, entryName_, values, createdNew);
-    entryCreatedNew_ = createdNew;
-    if (!registered)
+    if (!CUninstallEntry::Capture(entryRoot_, entryName_, entrySnapshot_)) {
         entryRoot_.clear();
-    return registered;
+        return false;
+    }
+    entryWritten_ = true;
+    otherInstallation_ = CUninstallEntry::InstallLocation(entryRoot_, entryName_);
+    if (!otherInstallation_.empty() && IsSameFolder(otherInstallation_, destinationPath_))
+        otherInstallation_.clear();
+    return WriteEntry(entryRoot_, entryName_, values);
+}
+
+bool CInstallEngine::WriteEntry(const std::string& rootName, const std::string& name,
+                                const CUninstallEntry::Values& values) {
+    return CUninstallEntry::Register(rootName, name, values);
 }
 
 // Beside the record, the list of what the installation made.
@@ -406,8 +422,17 @@ bool CInstallEngine::WriteUninstallList() {
     const std::string path = JoinPath(destinationPath_, CUninstallList::FileName());
     if (path.size() >= kPathLimit)
         return false;
+    // An earlier list here (the same application installed before), and the list of an
+    // installation elsewhere whose entry and shortcuts this run has taken over: what of theirs
+    // still exists in this run's places is this installation's now.
     CUninstallList earlier;
     earlier.Read(path);
+    CUninstallList other;
+    if (!otherInstallation_.empty() &&
+        other.Read(JoinPath(otherInstallation_, CUninstallList::FileName()))) {
+        for (const CUninstallList::Entry& entry : other.Entries())
+            earlier.Add(entry.kind, entry.path);
+    }
     CUninstallList list =
         CUninstallList::FromRun(installedItems_, fileOperator_.Journal(), path, earlier);
     if (!entryRoot_.empty())
@@ -416,17 +441,20 @@ bool CInstallEngine::WriteUninstallList() {
     CRunJournal& journal = fileOperator_.Journal();
     if (!journal.SetAside(path))
         return false;
-    journal.AddWrittenFile(path);
+    // A folder of that name is not the run's to remove: the write fails on it.
+    if (PathAttributes(path) == INVALID_FILE_ATTRIBUTES)
+        journal.AddWrittenFile(path);
     return list.Write(path);
 }
 
 // ---- Rollback ----
 
 void CInstallEngine::Rollback() {
-    // An entry that an earlier installation had made stays: it is that installation's.
-    if (entryCreatedNew_ && !CUninstallEntry::Remove(entryRoot_, entryName_))
+    // The entry as it was before the run: gone when the run made it, an earlier installation's
+    // values back when it was there, also after a value write that failed halfway.
+    if (entryWritten_ && !CUninstallEntry::Restore(entryRoot_, entryName_, entrySnapshot_))
         errorCode_ = kErrorInternal;
-    entryCreatedNew_ = false;
+    entryWritten_ = false;
     CRunRollback rollback(fileOperator_);
     rollback.Undo(installedItems_);
     // A removal that failed replaces the step's code.

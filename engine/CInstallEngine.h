@@ -7,6 +7,7 @@
 
 #include "engine/ShortcutSpec.h"
 #include "fileops/CFileOperator.h"
+#include "record/CUninstallEntry.h"
 
 #include <windows.h>
 
@@ -77,6 +78,11 @@ public:
     const std::vector<ShortcutSpec>& GetShortcuts() const { return shortcuts_; }
     const std::vector<std::string>& GetInstalledItems() const { return installedItems_; }
 
+protected:
+    // Writes the Apps & features entry (CUninstallEntry::Register); tests make it fail halfway.
+    virtual bool WriteEntry(const std::string& rootName, const std::string& name,
+                            const CUninstallEntry::Values& values);
+
 private:
     bool Run();
     bool ExtractPayload();
@@ -101,8 +107,10 @@ private:
     std::string entryName_;
     std::string entryApplication_;
     std::string entryUninstaller_;
-    std::string entryRoot_;       // "HKLM" or "HKCU" once registered
-    bool entryCreatedNew_ = false; // the key did not exist before this run
+    std::string entryRoot_;     // "HKLM" or "HKCU" once registered
+    bool entryWritten_ = false; // the run has written into the key: a rollback restores it
+    CUninstallEntry::Snapshot entrySnapshot_;
+    std::string otherInstallation_; // the folder the key named before, when another one
     HWND notifyWindow_ = nullptr;
     UINT notifyMessage_ = 0;
 };

@@ -14,16 +14,6 @@ bool IsBelow(const std::string& path, const std::string& base) {
     return path.size() > base.size() && path.compare(0, base.size(), base) == 0;
 }
 
-// The system's full form of a folder path ("." and ".." resolved) without a trailing backslash;
-// the path itself when the system cannot resolve it.
-std::string FullFolderPath(const std::string& path) {
-    std::string result;
-    if (!FullPathOf(path, result))
-        result = path;
-    RemoveBackslash(result);
-    return result;
-}
-
 } // namespace
 
 bool CRunRollback::Fail(WORD code) {
@@ -34,28 +24,36 @@ bool CRunRollback::Fail(WORD code) {
 void CRunRollback::Undo(const std::vector<std::string>& items) {
     for (const std::string& item : items)
         RemoveItem(item);
-    // A folder the run created that no recorded item covers (a program group whose first
-    // shortcut failed) goes as well, when nothing else has come into it meanwhile.
+    // What no recorded item covers: the files of a split that failed, and the folders the run
+    // created for them or for a program group whose first shortcut failed. A folder goes only
+    // once empty, so nothing that came into it meanwhile is lost.
+    const std::vector<std::string>& files = fileOperator_.GetWrittenFiles();
+    for (auto written = files.rbegin(); written != files.rend(); ++written) {
+        if (!IsGone(*written) && !fileOperator_.DeleteFile(written->c_str()))
+            code_ = CInstallEngine::kErrorRemoveFile;
+    }
     const std::vector<std::string>& folders = fileOperator_.GetCreatedFolders();
     for (auto created = folders.rbegin(); created != folders.rend(); ++created) {
         if (!IsGone(*created) && !fileOperator_.DeleteDirectory(created->c_str()))
             code_ = CInstallEngine::kErrorRemoveFolder;
     }
     // The files this run wrote at their places are gone now; the ones they replaced come back.
-    if (!fileOperator_.Journal().RestoreReplaced())
+    if (!fileOperator_.RestoreReplaced())
         code_ = CInstallEngine::kErrorInternal;
 }
 
 bool CRunRollback::RemoveItem(const std::string& path) {
     const DWORD attributes = PathAttributes(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        // Absent is removed already: a group folder recorded twice passes at its second entry.
-        if (::GetLastError() == ERROR_FILE_NOT_FOUND)
+        // Absent is removed already: a group folder recorded twice passes at its second entry,
+        // and so does anything whose folder went before it.
+        if (IsGone(path))
             return true;
         return Fail(CInstallEngine::kErrorInternal);
     }
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        if (!fileOperator_.DeleteFile(path.c_str()))
+        // A start-up shortcut: the run's own file, or someone else's that the run never wrote.
+        if (fileOperator_.Journal().Wrote(path) && !fileOperator_.DeleteFile(path.c_str()))
             return Fail(CInstallEngine::kErrorRemoveFile);
         return true;
     }
@@ -113,9 +111,8 @@ bool CRunRollback::RemoveRunContent(const std::string& folder) {
 // with a trailing "\" or "\." that the created folder's entry lacks, so both are compared in the
 // system's full form, without a trailing backslash and ignoring letter case.
 const std::string* CRunRollback::CreatedByRun(const std::string& folder) const {
-    const std::string wanted = FullFolderPath(folder);
     for (const std::string& created : fileOperator_.GetCreatedFolders()) {
-        if (SamePathText(FullFolderPath(created), wanted))
+        if (IsSameFolder(created, folder))
             return &created;
     }
     return nullptr;

@@ -1,6 +1,7 @@
 #include "fileops/CFileOperator.h"
 
 #include "payload/ArchiveFormat.h"
+#include "payload/EntryNameRule.h"
 #include "fileops/PlatformPaths.h"
 #include "text/TextHelpers.h"
 #include "text/WideText.h"
@@ -60,26 +61,6 @@ std::uint32_t LittleEndian(const unsigned char* bytes, int count) {
     return value;
 }
 
-// True for a name with a component that could lead out of the destination folder. Besides "..",
-// a component of dots alone can become ".." once the system strips its trailing dot (Wine's
-// GetFullPathNameW makes C:\d\...\x into C:\d\..\x), and Windows strips trailing spaces too; so
-// every component of dots and spaces with at least two dots is refused. "/" separates folders as
-// "\" does. None of these bytes can be the trail byte of a double-byte character.
-bool LeavesFolder(const std::string& name) {
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = std::min(MbsFindChar(name, '\\', start), MbsFindChar(name, '/', start));
-        if (end == std::string::npos)
-            end = name.size();
-        const std::string component = name.substr(start, end - start);
-        const bool onlyDotsAndSpaces = component.find_first_not_of(". ") == std::string::npos;
-        if (onlyDotsAndSpaces && std::count(component.begin(), component.end(), '.') >= 2)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 } // namespace
 
 CFileOperator::CFileOperator() = default;
@@ -103,6 +84,16 @@ bool CFileOperator::LeadsThroughLink(const std::string& base, const std::string&
         if (at == std::string::npos)
             return false;
     }
+}
+
+// Removed through a handle opened on the path itself, never through a link (PlatformPaths.h).
+// The attributes the tree walks decide by are asked first, so that a link the tests mark is
+// refused as a real one is; for a real one, the handle's own attributes decide.
+bool CFileOperator::RemoveEntry(const std::string& path, bool folder) const {
+    const DWORD attributes = EntryAttributes(path, PathAttributes(path));
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return false;
+    return RemoveThroughHandle(path, folder);
 }
 
 bool CFileOperator::Fail(WORD code) {
@@ -220,7 +211,7 @@ bool CFileOperator::DeleteFile(const char* path) {
     if (!CheckDrive(path))
         return Fail(kErrorDriveType);
     Notify("DeleteFile", path);
-    if (!DeleteFileAt(path)) {
+    if (!RemoveEntry(path, false)) {
         errorCode_ = kErrorDeleteFile;
         Notify("Error", path);
         return false;
@@ -250,7 +241,7 @@ bool CFileOperator::DeleteDirectory(const char* path) {
     if (!CheckDrive(path))
         return Fail(kErrorDriveType);
     Notify("DeleteDirectory", path);
-    if (!RemoveFolderAt(path)) {
+    if (!RemoveEntry(path, true)) {
         errorCode_ = kErrorRemoveFolder;
         Notify("Error", path);
         return false;
@@ -404,7 +395,9 @@ bool CFileOperator::Divide(const char* archivePath) {
             return Fail(kErrorNotAnArchive);
         // A name ends at its first NUL; the bytes after it are consumed all the same.
         name.erase(std::min(name.find('\0'), name.size()));
-        if (LeavesFolder(name))
+        // The builder's own rule: a name that Windows would create otherwise, or elsewhere, or
+        // that could be taken for a set-aside file, is no entry of an archive of ours.
+        if (FindEntryNameProblem(name) != NameProblem::None)
             return Fail(kErrorNotAnArchive);
         outputPaths.push_back(base + name);
         if (!CreatePath(outputPaths.back().c_str()))
@@ -442,4 +435,32 @@ bool CFileOperator::Divide(const char* archivePath) {
         }
     }
     return true;
+}
+
+void CFileOperator::NoteStep(void* context, const char* operation, const std::string& path) {
+    static_cast<CFileOperator*>(context)->Notify(operation, path.c_str());
+}
+
+bool CFileOperator::RestoreReplaced() {
+    return journal_.RestoreReplaced(NoteStep, this);
+}
+
+bool CFileOperator::DiscardReplaced() {
+    std::vector<std::string> ours;
+    for (const CRunJournal::ReplacedFile& file : journal_.ReplacedFiles())
+        ours.push_back(file.aside);
+    bool discarded = journal_.DiscardReplaced(NoteStep, this);
+    // The folders this run wrote into, each once: an interrupted run may have left the files it
+    // had set aside there, which nothing would bring back or delete.
+    std::vector<std::string> folders;
+    for (const std::string& file : journal_.WrittenFiles()) {
+        const std::string folder = file.substr(0, MbsFindLastChar(file, '\\'));
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
+    std::vector<std::string> found;
+    std::vector<std::string> stayed;
+    for (const std::string& folder : folders)
+        CRunJournal::DiscardLeftOvers(folder, ours, NoteStep, this, found, stayed);
+    return discarded && stayed.empty();
 }

@@ -35,7 +35,7 @@ public:
         kErrorTooManyEntries = 5,  // CollectFiles: more than 255 entries after a file was added
         kErrorDriveType = 7,       // the path's drive is not of an accepted type (CheckDrive)
         kErrorNotAnArchive = 8,    // Divide: not an archive, a name table that ends early, or a
-                                   // name that leads out of the destination (a ".." component)
+                                   // name that the entry name rule refuses (EntryNameRule.h)
         kErrorArchiveCut = 9,      // Divide: a size field or an entry's data ends early
         kErrorBadPath = 10,        // a path argument is missing or 260 bytes or longer;
                                    // CreatePath: a path without backslash
@@ -87,6 +87,9 @@ public:
     // (normally a file name) is never created, so a folder path must end in a backslash.
     bool CreatePath(const char* path);
     bool CopyFile(const char* existingPath, const char* newPath, bool failIfExists);
+    // DeleteFile and DeleteDirectory remove through a handle opened on the path itself: a link
+    // (a reparse point) there, or a path that leads elsewhere by the time it is opened (a folder
+    // on the way swapped for a junction), fails and stays.
     bool DeleteFile(const char* path);
     // One folder level; an existing folder succeeds at once without a note.
     bool CreateDirectory(const char* path);
@@ -105,7 +108,8 @@ public:
     bool CopyTree(bool failIfExists);
     // Removes everything below the source folder and leaves the folder itself. Without
     // stopOnError it goes on past failures and returns false with the code of the last one.
-    // A link is removed itself, never what it points at.
+    // A link is never entered, and never removed either (DeleteFile and DeleteDirectory refuse
+    // it), so the folder that holds it stays.
     bool DeleteTree(bool stopOnError);
 
     // ---- Archive ----
@@ -128,6 +132,12 @@ public:
     // enters the files it writes itself, and reads the journal to undo a failed run inside
     // folders that were there before the run without touching their earlier content.
     CRunJournal& Journal() { return journal_; }
+    // A failed run: puts back the files it replaced, a "RestoreFile" note each (CRunJournal).
+    bool RestoreReplaced();
+    // A successful run: deletes the files it replaced ("DeleteOldFile"), and the set-aside files
+    // that an interrupted earlier run left in the folders this run wrote into; one that cannot be
+    // deleted now goes at the next start of Windows ("DeleteOldFileAtRestart").
+    bool DiscardReplaced();
     const std::vector<std::string>& GetCreatedFolders() const { return journal_.CreatedFolders(); }
     const std::vector<std::string>& GetWrittenFiles() const { return journal_.WrittenFiles(); }
     void ClearJournal() { journal_.Clear(); }
@@ -139,6 +149,8 @@ protected:
 
 private:
     bool Fail(WORD code);
+    bool RemoveEntry(const std::string& path, bool folder) const;
+    static void NoteStep(void* context, const char* operation, const std::string& path);
 
     std::string sourcePath_;
     std::string destinationPath_;

@@ -89,6 +89,74 @@ bool MoveFileAt(const std::string& from, const std::string& to, DWORD flags) {
     return ::MoveFileExW(WideFromShiftJis(from).c_str(), WideFromShiftJis(to).c_str(), flags) != 0;
 }
 
+HANDLE OpenToDelete(const std::string& path) {
+    // Backup semantics open a folder as well as a file.
+    return ::CreateFileW(WideFromShiftJis(path).c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool DeleteThroughHandle(HANDLE handle) {
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                        sizeof disposition) != 0;
+}
+
+DWORD HandleAttributes(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION information;
+    return ::GetFileInformationByHandle(handle, &information) ? information.dwFileAttributes
+                                                                : INVALID_FILE_ATTRIBUTES;
+}
+
+bool FinalPathIs(HANDLE handle, const std::string& path) {
+    std::wstring final(32768, L'\0');
+    const DWORD length = ::GetFinalPathNameByHandleW(handle, &final[0],
+                                                     static_cast<DWORD>(final.size()),
+                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0 || length >= final.size())
+        return false;
+    final.resize(length);
+    // \\?\C:\... for a drive, \\?\UNC\server\share\... for a share.
+    if (final.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+        final = L"\\" + final.substr(7);
+    else if (final.compare(0, 4, L"\\\\?\\") == 0)
+        final = final.substr(4);
+    // The expected path in the same form: full, with long names (GetLongPathNameW expands a
+    // short name such as PROGRA~1), without a trailing backslash.
+    std::wstring expected(32768, L'\0');
+    DWORD expectedLength = ::GetFullPathNameW(WideFromShiftJis(path).c_str(),
+                                              static_cast<DWORD>(expected.size()), &expected[0],
+                                              nullptr);
+    if (expectedLength == 0 || expectedLength >= expected.size())
+        return false;
+    expected.resize(expectedLength);
+    std::wstring longForm(32768, L'\0');
+    const DWORD longLength = ::GetLongPathNameW(expected.c_str(), &longForm[0],
+                                                static_cast<DWORD>(longForm.size()));
+    if (longLength > 0 && longLength < longForm.size())
+        expected = longForm.substr(0, longLength);
+    while (expected.size() > 3 && expected.back() == L'\\')
+        expected.pop_back();
+    while (final.size() > 3 && final.back() == L'\\')
+        final.pop_back();
+    return ::CompareStringOrdinal(final.c_str(), static_cast<int>(final.size()), expected.c_str(),
+                                  static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool RemoveThroughHandle(const std::string& path, bool folder) {
+    UniqueFile handle(OpenToDelete(path));
+    if (!handle)
+        return false;
+    const DWORD attributes = HandleAttributes(handle.Get());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+        ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != folder ||
+        !FinalPathIs(handle.Get(), path)) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return DeleteThroughHandle(handle.Get());
+}
+
 bool ReadWholeFile(const std::string& path, DWORD maxSize, std::string& text) {
     text.clear();
     UniqueFile file(CreateFileAt(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -159,9 +227,20 @@ ListingEnd ListFolder(const std::wstring& folder, FolderVisit visit, void* conte
 bool SamePathText(const std::string& a, const std::string& b) {
     const std::wstring wideA = WideFromShiftJis(a);
     const std::wstring wideB = WideFromShiftJis(b);
-    return ::CompareStringW(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, wideA.c_str(),
-                            static_cast<int>(wideA.size()), wideB.c_str(),
-                            static_cast<int>(wideB.size())) == CSTR_EQUAL;
+    return ::CompareStringOrdinal(wideA.c_str(), static_cast<int>(wideA.size()), wideB.c_str(),
+                                  static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
+}
+
+std::string FullFolderPath(const std::string& path) {
+    std::string result;
+    if (!FullPathOf(path, result))
+        result = path;
+    RemoveBackslash(result);
+    return result;
+}
+
+bool IsSameFolder(const std::string& a, const std::string& b) {
+    return SamePathText(FullFolderPath(a), FullFolderPath(b));
 }
 
 bool IsSameOrBelow(const std::string& path, const std::string& base) {

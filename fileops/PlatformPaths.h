@@ -37,6 +37,24 @@ bool CreateFolderAt(const std::string& path, SECURITY_ATTRIBUTES* security = nul
 bool RemoveFolderAt(const std::string& path);
 // MoveFileExW; flags 0 never replaces an existing file.
 bool MoveFileAt(const std::string& from, const std::string& to, DWORD flags);
+// Opens the file or folder at path itself (a link is opened, not followed) for deleting it,
+// sharing reading only: while the handle is open nothing else can write, rename or delete it.
+// INVALID_HANDLE_VALUE on failure; the caller owns the handle.
+HANDLE OpenToDelete(const std::string& path);
+// Marks what handle names for deletion; it goes when the last handle to it closes. A folder
+// must be empty.
+bool DeleteThroughHandle(HANDLE handle);
+// The attributes of what handle names; INVALID_FILE_ATTRIBUTES when they cannot be read.
+DWORD HandleAttributes(HANDLE handle);
+// True when what handle names is path: the system's final path of the opened file (every link
+// on the way resolved, the names as the disk holds them) is path's full and long form, letter
+// case aside. A folder on the way that was swapped for a junction after path was checked makes
+// it false.
+bool FinalPathIs(HANDLE handle, const std::string& path);
+// Removes the file (folder false) or empty folder (folder true) at path through a handle
+// (OpenToDelete), never through a link: refused when path is of the other kind, is itself a link
+// (a reparse point), or leads elsewhere (FinalPathIs).
+bool RemoveThroughHandle(const std::string& path, bool folder);
 
 // ---- Whole small files ----
 // The bytes of the file at path, read at once. False, with text empty and GetLastError saying
@@ -75,9 +93,17 @@ ListingEnd ListFolder(const Folder& folder, Visit visit) {
     return ListFolder(folder, call, &visit);
 }
 
-// The same file name, ignoring letter case as the system's locale does (CompareStringW with
-// NORM_IGNORECASE, which under code page 932 is what CompareStringA compared).
+// The same file name, ignoring letter case as the file system does: an ordinal comparison of the
+// UTF-16 forms after upper-casing (CompareStringOrdinal), never a linguistic one, which would
+// take names for equal that the file system holds apart.
 bool SamePathText(const std::string& a, const std::string& b);
+// The same folder: the system's full forms of both ("." and ".." resolved, relative to the
+// current folder), without a trailing backslash, compared as SamePathText does. A path the system
+// cannot resolve is compared as it is.
+bool IsSameFolder(const std::string& a, const std::string& b);
+// The system's full form of a folder path without a trailing backslash (a root keeps its own);
+// the path itself when the system cannot resolve it.
+std::string FullFolderPath(const std::string& path);
 // path is base itself or lies below it, ignoring letter case (SamePathText). The compared prefix
 // ends at a real backslash of path, so on a character boundary.
 bool IsSameOrBelow(const std::string& path, const std::string& base);

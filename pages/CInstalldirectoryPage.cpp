@@ -167,6 +167,17 @@ LRESULT CInstalldirectoryPage::OnWizardNext() {
                       MB_ICONERROR | MB_OK);
         return -1;
     }
+    // A share named by its UNC path (\\server\share): the elevated installer may not reach it
+    // with the user's network credentials, the shortcuts would start the application from the
+    // network at every logon, and the uninstaller takes only folders on a drive. A share mapped
+    // to a drive letter is a folder on a drive.
+    if (folder_.compare(0, 2, "\\\\") == 0) {
+        AppMessageBox(GetHwnd(),
+                      "ネットワーク上の共有フォルダ（\\\\サーバー\\共有）にはインストールできません。"
+                      "\r\nドライブ上のフォルダを指定して下さい。",
+                      MB_ICONERROR | MB_OK);
+        return -1;
+    }
     // The engine keeps the folder without a trailing backslash and joins every name to it with
     // one. The edit counts characters, not bytes, so a limit on it could not keep a Shift-JIS
     // entry within MAX_PATH bytes; the entry is measured here instead.

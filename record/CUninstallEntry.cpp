@@ -40,8 +40,7 @@ std::string CUninstallEntry::KeyPath(const std::string& name) {
 }
 
 bool CUninstallEntry::Register(const std::string& rootName, const std::string& name,
-                               const Values& values, bool& createdNew) {
-    createdNew = false;
+                               const Values& values) {
     HKEY root = RootKey(rootName);
     // A name with a double-byte character whose trail byte is 0x5C (表) is one key, not two.
     if (root == nullptr || name.empty() || MbsFindChar(name, '\\') != std::string::npos)
@@ -52,7 +51,6 @@ bool CUninstallEntry::Register(const std::string& rootName, const std::string& n
                           KEY_SET_VALUE, nullptr, &raw, &disposition) != ERROR_SUCCESS)
         return false;
     UniqueRegistryKey key(raw);
-    createdNew = disposition == REG_CREATED_NEW_KEY;
     return SetText(key.Get(), L"DisplayName", values.displayName) &&
            SetText(key.Get(), L"DisplayVersion", values.displayVersion) &&
            SetText(key.Get(), L"Publisher", values.publisher) &&
@@ -71,6 +69,91 @@ bool CUninstallEntry::Remove(const std::string& rootName, const std::string& nam
     // The entry has values only, no subkeys, so RegDeleteKeyW removes it whole.
     const LONG result = ::RegDeleteKeyW(root, WideKeyPath(name).c_str());
     return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
+}
+
+namespace {
+
+// The key of an entry, opened with access; null when it is not there or the name is no entry's.
+HKEY OpenEntry(const std::string& rootName, const std::string& name, REGSAM access) {
+    HKEY root = CUninstallEntry::RootKey(rootName);
+    HKEY raw = nullptr;
+    if (root == nullptr || name.empty() || MbsFindChar(name, '\\') != std::string::npos ||
+        ::RegOpenKeyExW(root, WideKeyPath(name).c_str(), 0, access, &raw) != ERROR_SUCCESS)
+        return nullptr;
+    return raw;
+}
+
+} // namespace
+
+bool CUninstallEntry::Capture(const std::string& rootName, const std::string& name,
+                              Snapshot& snapshot) {
+    snapshot = Snapshot();
+    UniqueRegistryKey key(OpenEntry(rootName, name, KEY_QUERY_VALUE));
+    if (!key)
+        return RootKey(rootName) != nullptr;
+    snapshot.existed = true;
+    DWORD count = 0;
+    DWORD longestName = 0;
+    DWORD longestData = 0;
+    if (::RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
+                           &longestName, &longestData, nullptr, nullptr) != ERROR_SUCCESS)
+        return false;
+    for (DWORD index = 0; index < count; ++index) {
+        Snapshot::Value value;
+        value.name.resize(longestName + 1);
+        value.data.resize(longestData);
+        DWORD nameLength = longestName + 1;
+        DWORD dataSize = longestData;
+        if (::RegEnumValueW(key.Get(), index, &value.name[0], &nameLength, nullptr, &value.type,
+                            value.data.data(), &dataSize) != ERROR_SUCCESS)
+            return false;
+        value.name.resize(nameLength);
+        value.data.resize(dataSize);
+        snapshot.values.push_back(std::move(value));
+    }
+    return true;
+}
+
+bool CUninstallEntry::Restore(const std::string& rootName, const std::string& name,
+                              const Snapshot& snapshot) {
+    if (!snapshot.existed)
+        return Remove(rootName, name);
+    UniqueRegistryKey key(OpenEntry(rootName, name, KEY_QUERY_VALUE | KEY_SET_VALUE));
+    if (!key)
+        return false;
+    // Every value now there goes, whether the run wrote it or not: the captured ones come back.
+    // A value name holds at most 16383 characters.
+    std::wstring valueName(16384, L'\0');
+    for (;;) {
+        DWORD length = static_cast<DWORD>(valueName.size());
+        const LONG found = ::RegEnumValueW(key.Get(), 0, &valueName[0], &length, nullptr, nullptr,
+                                           nullptr, nullptr);
+        if (found == ERROR_NO_MORE_ITEMS)
+            break;
+        if (found != ERROR_SUCCESS || ::RegDeleteValueW(key.Get(), valueName.c_str()) != ERROR_SUCCESS)
+            return false;
+    }
+    for (const Snapshot::Value& value : snapshot.values) {
+        if (::RegSetValueExW(key.Get(), value.name.c_str(), 0, value.type, value.data.data(),
+                             static_cast<DWORD>(value.data.size())) != ERROR_SUCCESS)
+            return false;
+    }
+    return true;
+}
+
+std::string CUninstallEntry::InstallLocation(const std::string& rootName,
+                                             const std::string& name) {
+    UniqueRegistryKey key(OpenEntry(rootName, name, KEY_QUERY_VALUE));
+    wchar_t value[MAX_PATH + 1] = {};
+    DWORD size = sizeof value - sizeof value[0];
+    DWORD type = 0;
+    std::string location;
+    if (key &&
+        ::RegQueryValueExW(key.Get(), L"InstallLocation", nullptr, &type,
+                           reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS &&
+        type == REG_SZ)
+        ShiftJisFromWide(value, location);
+    return location;
 }
 
 bool CUninstallEntry::Exists(const std::string& rootName, const std::string& name) {

@@ -45,8 +45,13 @@ void CUninstallList::SetRegistryEntry(const std::string& root, const std::string
 CUninstallList CUninstallList::FromRun(const std::vector<std::string>& items,
                                        const CRunJournal& journal, const std::string& listPath,
                                        const CUninstallList& earlier) {
-    // A path inside what the record names; the uninstaller accepts nothing else either.
-    const auto inPlace = [&items](const std::string& path) {
+    // A path inside what the record names, or a folder made on the way to the installation
+    // folder (C:\A for C:\A\Q); the uninstaller accepts nothing else either.
+    const auto inPlace = [&items](Kind kind, const std::string& path) {
+        if (items.empty())
+            return false;
+        if (kind == kFolder && IsSameOrBelow(items.front(), path))
+            return true;
         for (const std::string& item : items) {
             if (IsSameOrBelow(path, item))
                 return true;
@@ -55,21 +60,31 @@ CUninstallList CUninstallList::FromRun(const std::vector<std::string>& items,
     };
     CUninstallList list;
     for (const Entry& entry : earlier.Entries()) {
-        if (inPlace(entry.path) && !IsGone(entry.path))
+        if (inPlace(entry.kind, entry.path) && !IsGone(entry.path))
             list.Add(entry.kind, entry.path);
     }
     // Removed backwards, the shortcuts go before the group, the group before the application's
     // files, and every folder after what is in it.
     for (const std::string& item : items) {
+        // The destination's place also takes the folders made above it, which the journal has
+        // in the order of their making, before the destination itself.
+        const bool destination = &item == &items.front();
         for (const std::string& folder : journal.CreatedFolders()) {
-            if (IsSameOrBelow(folder, item))
+            if (IsSameOrBelow(folder, item) || (destination && IsSameOrBelow(item, folder)))
                 list.AddFolder(folder);
         }
         for (const std::string& file : journal.WrittenFiles()) {
             if (IsSameOrBelow(file, item))
                 list.AddFile(file);
         }
-        if (item == items.front())
+        // The files the run replaced wait under their aside names until the run has succeeded;
+        // one that cannot be deleted then (a program still running) goes at the next start of
+        // Windows, or with the installation.
+        for (const CRunJournal::ReplacedFile& replaced : journal.ReplacedFiles()) {
+            if (IsSameOrBelow(replaced.aside, item))
+                list.AddFile(replaced.aside);
+        }
+        if (destination)
             list.AddFile(listPath);
     }
     return list;

@@ -45,7 +45,8 @@ public:
     // The list of what a run made, written at listPath beside the record: place by place in the
     // order the run recorded them (items: the destination, then each program group or start-up
     // shortcut), each place's created folders before its written files, and the list itself
-    // with the destination's files. earlier is the list an earlier installation left there: its
+    // with the destination's files. The destination's place also holds the folders the run made
+    // on the way to it (C:\A when it made C:\A\Q), so that they go when they are empty. earlier is the list an earlier installation left there: its
     // entries inside the same places that still exist come first, so that the folders an
     // earlier run made, which this run found present, are still removed on uninstallation.
     static CUninstallList FromRun(const std::vector<std::string>& items, const CRunJournal& journal,

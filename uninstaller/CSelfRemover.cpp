@@ -2,10 +2,9 @@
 
 #include "fileops/CPrivateTempFolder.h"
 #include "fileops/PlatformPaths.h"
+#include "text/TextHelpers.h"
 #include "text/WideText.h"
-#include "winlib/UniqueHandle.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -16,6 +15,29 @@ namespace {
 constexpr DWORD kWaitForPurgo = 60000;
 constexpr int kDeleteAttempts = 50;
 constexpr DWORD kDeletePause = 100;
+// The instructions are a few paths; anything far longer is not Purgo's.
+constexpr std::size_t kMaxInstructions = 64 << 10;
+
+// The instructions, Shift-JIS lines ending in LF:
+//   Quendo self-removal 1
+//   P <Purgo's process handle, as the copy inherited it>
+//   F <Purgo's file>
+//   D <a folder>                 any number, removed in this order
+//   End
+const char kFirstLine[] = "Quendo self-removal 1";
+
+std::string HandleText(HANDLE handle) {
+    return std::to_string(static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(handle)));
+}
+
+bool ParseHandle(const std::string& text, HANDLE& handle) {
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+    if (text.empty() || end == text.c_str() || *end != '\0')
+        return false;
+    handle = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(value));
+    return true;
+}
 
 bool CopyInto(HANDLE target, const std::string& source) {
     UniqueFile input(CreateFileAt(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -36,19 +58,66 @@ bool CopyInto(HANDLE target, const std::string& source) {
     }
 }
 
+// The attribute list that lets the copy inherit exactly these handles.
+class InheritedHandles {
+public:
+    explicit InheritedHandles(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+        SIZE_T size = 0;
+        ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        memory_.resize(size);
+        list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(memory_.data());
+        ready_ = ::InitializeProcThreadAttributeList(list_, 1, 0, &size) &&
+                 ::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                             handles_.data(), handles_.size() * sizeof(HANDLE),
+                                             nullptr, nullptr);
+    }
+    ~InheritedHandles() {
+        if (list_ != nullptr && !memory_.empty())
+            ::DeleteProcThreadAttributeList(list_);
+    }
+    InheritedHandles(const InheritedHandles&) = delete;
+    InheritedHandles& operator=(const InheritedHandles&) = delete;
+
+    bool Ready() const { return ready_; }
+    LPPROC_THREAD_ATTRIBUTE_LIST List() const { return list_; }
+
+private:
+    std::vector<HANDLE> handles_;
+    std::vector<unsigned char> memory_;
+    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+    bool ready_ = false;
+};
+
+bool WriteAll(HANDLE pipe, const std::string& text) {
+    DWORD written = 0;
+    return ::WriteFile(pipe, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+           written == text.size();
+}
+
+// Everything the parent writes, until it closes the pipe (or ends).
+std::string ReadAll(HANDLE pipe) {
+    std::string text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (text.size() < kMaxInstructions &&
+           ::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
+    return text;
+}
+
 } // namespace
 
-bool CSelfRemover::Start(const std::string& ownPath, const std::string& file,
-                         const std::string& folder) {
+bool CSelfRemover::Start(const std::string& ownPath) {
     std::string copyPath;
     UniqueFile writer(CPrivateTempFolder::CreatePrivateFile("Purgo-", ".exe", copyPath));
     if (!writer)
         return false;
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     // Opened before the writer closes, so the file is never without an owner that deletes it.
+    // It shares no deleting: the copy cannot be renamed or replaced while it exists.
     UniqueFile keeper(CreateFileAt(copyPath, DELETE | GENERIC_READ,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
-                                   OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE));
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+                                   FILE_FLAG_DELETE_ON_CLOSE));
     if (!keeper) {
         writer.Reset();
         DeleteFileAt(copyPath);
@@ -60,53 +129,103 @@ bool CSelfRemover::Start(const std::string& ownPath, const std::string& file,
     if (!copied)
         return false;
 
+    HANDLE rawRead = nullptr;
+    HANDLE rawWrite = nullptr;
+    if (!::CreatePipe(&rawRead, &rawWrite, &inherit, 0))
+        return false;
+    UniqueKernelHandle readEnd(rawRead);
+    UniqueKernelHandle writeEnd(rawWrite);
+    // The end that stays here is not the copy's to inherit.
+    ::SetHandleInformation(writeEnd.Get(), HANDLE_FLAG_INHERIT, 0);
     HANDLE rawSelf = nullptr;
     if (!::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentProcess(), ::GetCurrentProcess(),
                            &rawSelf, SYNCHRONIZE, TRUE, 0))
         return false;
     UniqueKernelHandle self(rawSelf);
-    char handleText[32];
-    std::snprintf(handleText, sizeof handleText, "%llu",
-                  static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(self.Get())));
-    std::string commandLine = "\"" + copyPath + "\" " + FinishOption() + " " + handleText +
-                              " \"" + file + "\"";
-    if (!folder.empty())
-        commandLine += " \"" + folder + "\"";
-    std::wstring mutableLine = WideFromShiftJis(commandLine);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
+
+    InheritedHandles handles({readEnd.Get(), self.Get(), keeper.Get()});
+    if (!handles.Ready())
+        return false;
+    std::wstring commandLine = WideFromShiftJis("\"" + copyPath + "\" " + FinishOption() + " " +
+                                                HandleText(readEnd.Get()));
+    STARTUPINFOEXW startup = {};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.lpAttributeList = handles.List();
     PROCESS_INFORMATION process = {};
-    // The copy's folder is TEMP, not the installation folder: it must hold no handle there.
+    // The copy's current folder is System32, not the installation folder: it must hold no
+    // handle there.
     std::string systemFolder;
     SystemFolderPath(systemFolder);
     const std::wstring wideSystemFolder = WideFromShiftJis(systemFolder);
-    if (!::CreateProcessW(WideFromShiftJis(copyPath).c_str(), &mutableLine[0], nullptr, nullptr,
-                          TRUE, CREATE_NO_WINDOW, nullptr,
-                          wideSystemFolder.empty() ? nullptr : wideSystemFolder.c_str(), &startup,
-                          &process))
+    if (!::CreateProcessW(WideFromShiftJis(copyPath).c_str(), &commandLine[0], nullptr, nullptr,
+                          TRUE, CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                          wideSystemFolder.empty() ? nullptr : wideSystemFolder.c_str(),
+                          &startup.StartupInfo, &process))
         return false;
     UniqueKernelHandle thread(process.hThread);
     UniqueKernelHandle child(process.hProcess);
-    // The keeper's copy in this process closes when Purgo ends; the copy's own keeps the file
-    // until the copy ends.
-    return true;
+    // The keeper here and the pipe's read end close now; the copy's own keep the file and the
+    // pipe, which then ends when Purgo closes its end (or ends).
+    pipe_ = std::move(writeEnd);
+    parentForCopy_ = std::move(self);
+    return WriteAll(pipe_.Get(),
+                    std::string(kFirstLine) + "\nP " + HandleText(parentForCopy_.Get()) + "\n");
 }
 
-int CSelfRemover::Finish(const std::string& handleText, const std::string& file,
-                         const std::string& folder) {
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(handleText.c_str(), &end, 10);
-    if (end == handleText.c_str() || *end != '\0')
+bool CSelfRemover::HandOver(const std::string& file, const std::vector<std::string>& folders) {
+    if (!pipe_)
+        return false;
+    std::string text = "F " + file + "\n";
+    for (const std::string& folder : folders)
+        text += "D " + folder + "\n";
+    text += "End\n";
+    const bool written = WriteAll(pipe_.Get(), text);
+    pipe_.Reset();
+    return written;
+}
+
+int CSelfRemover::Finish(const std::string& pipeHandleText) {
+    HANDLE rawPipe = nullptr;
+    if (!ParseHandle(pipeHandleText, rawPipe))
         return 1;
-    UniqueKernelHandle purgo(reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(value)));
+    UniqueKernelHandle pipe(rawPipe);
+    const std::string text = ReadAll(pipe.Get());
+    // Whole lines, the first and the last as written, one process handle, one file.
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    if (start != text.size() || lines.size() < 4 || lines.front() != kFirstLine ||
+        lines.back() != "End" || lines[1].compare(0, 2, "P ") != 0 ||
+        lines[2].compare(0, 2, "F ") != 0)
+        return 1;
+    HANDLE rawPurgo = nullptr;
+    if (!ParseHandle(lines[1].substr(2), rawPurgo))
+        return 1;
+    UniqueKernelHandle purgo(rawPurgo);
+    const std::string file = lines[2].substr(2);
+    std::vector<std::string> folders;
+    for (std::size_t i = 3; i + 1 < lines.size(); ++i) {
+        if (lines[i].compare(0, 2, "D ") != 0)
+            return 1;
+        folders.push_back(lines[i].substr(2));
+    }
+
     ::WaitForSingleObject(purgo.Get(), kWaitForPurgo);
     bool deleted = false;
     for (int attempt = 0; attempt < kDeleteAttempts && !deleted; ++attempt) {
-        deleted = DeleteFileAt(file) || ::GetLastError() == ERROR_FILE_NOT_FOUND;
+        deleted = RemoveThroughHandle(file, false) || IsGone(file);
         if (!deleted)
             ::Sleep(kDeletePause);
     }
-    // Removing a folder removes an empty one only: a file that came in meanwhile keeps it.
-    const bool folderGone = folder.empty() || RemoveFolderAt(folder);
-    return deleted && folderGone ? 0 : 1;
+    // Removing a folder removes an empty one only: a file that came in meanwhile keeps it, and
+    // the folders above it.
+    bool foldersGone = true;
+    for (const std::string& folder : folders) {
+        if (!RemoveThroughHandle(folder, true)) {
+            foldersGone = false;
+            break;
+        }
+    }
+    return deleted && foldersGone ? 0 : 1;
 }

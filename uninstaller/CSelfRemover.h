@@ -1,31 +1,52 @@
-// Removes Purgo's own file, and the installation folder that holds it, after Purgo has ended.
+// Removes Purgo's own file, and the installation folder that holds it (with the folders the
+// installation made above it), after Purgo has ended.
 //
-// A running program's file cannot be deleted on Windows (nor under Wine: DeleteFileA gives
-// ERROR_ACCESS_DENIED), and Purgo runs from the folder it removes. So at its end Purgo copies
-// itself into the temporary folder and starts the copy, which waits until Purgo has ended and
-// then deletes Purgo's file and removes the (then empty) folder. The copy removes itself in
-// turn: it is made with a DACL for the running account only and is opened, before it starts,
-// with FILE_FLAG_DELETE_ON_CLOSE by a handle that the copy inherits; the system deletes the file
-// when the last handle to it closes, which is when the copy ends. Nothing stays in TEMP, no
-// reboot is needed, and no other program (cmd.exe, a script) is involved.
+// A running program's file cannot be deleted on Windows (nor under Wine: DeleteFileW gives
+// ERROR_ACCESS_DENIED), and Purgo runs from the folder it removes. So Purgo copies itself into a
+// private place and starts the copy before it removes anything; the copy waits until Purgo has
+// ended and then removes what Purgo handed it. Should the copy not start, Purgo removes nothing
+// and says so, and can be run again.
 //
-// The handle that writes the copy shares no writing, so the copy cannot be changed while it is
-// written; the delete-on-close handle is opened before the writing handle is closed (sharing
-// writing with it, as it must), and the DACL keeps other accounts out of that moment.
+// The copy takes what it removes only from its parent, through an inherited pipe, never from
+// its command line: the line names only the pipe's handle, which means nothing to a process that
+// did not inherit it, so "Purgo.exe /Finish 123" started by anyone else removes nothing. Purgo
+// writes the instructions once its own work has succeeded; a pipe closed without them ends the
+// copy without removing anything. The copy inherits the pipe, Purgo's process handle and the
+// handle that keeps its file, and no other handle.
+//
+// The copy removes itself in turn: it is made with a DACL for the running account only and is
+// opened, before it starts, with FILE_FLAG_DELETE_ON_CLOSE by a handle that shares no deleting
+// (so nothing can rename it) and that the copy inherits; the system deletes the file when the
+// last handle to it closes, which is when the copy ends. Nothing stays behind, no reboot is
+// needed, and no other program (cmd.exe, a script) is involved.
 #pragma once
 
+#include "winlib/UniqueHandle.h"
+
 #include <string>
+#include <vector>
 
 class CSelfRemover {
 public:
-    // The option that makes Purgo the copy: "/Finish <process handle> <file> [<folder>]".
+    // The option that makes Purgo the copy: "/Finish <pipe handle>".
     static const char* FinishOption() { return "/Finish"; }
 
-    // Starts the copy; false when it cannot be made or started (then nothing stays in TEMP).
-    static bool Start(const std::string& ownPath, const std::string& file,
-                      const std::string& folder);
-    // The copy's work: waits for the process behind handleText to end, then deletes file and
-    // removes folder (when not ""). Returns 0 when both are gone.
-    static int Finish(const std::string& handleText, const std::string& file,
-                      const std::string& folder);
+    CSelfRemover() = default;
+    CSelfRemover(const CSelfRemover&) = delete;
+    CSelfRemover& operator=(const CSelfRemover&) = delete;
+
+    // Makes the copy of ownPath and starts it, waiting for instructions; false when it cannot
+    // be made or started (then nothing of it stays).
+    bool Start(const std::string& ownPath);
+    // Hands the copy the file to delete and the folders to remove, in this order, once this
+    // process has ended (each folder only when empty; the first that stays ends the work).
+    // Without this call the copy ends with nothing removed when the pipe closes.
+    bool HandOver(const std::string& file, const std::vector<std::string>& folders);
+
+    // The copy's work. Returns 0 when everything handed over is gone.
+    static int Finish(const std::string& pipeHandleText);
+
+private:
+    UniqueKernelHandle pipe_;
+    UniqueKernelHandle parentForCopy_; // this process, as the copy inherits it
 };

@@ -1,11 +1,17 @@
 #include "uninstaller/CUninstaller.h"
 
-#include "record/CUninstallEntry.h"
+#include "fileops/CreateShellLink.h"
 #include "fileops/PlatformPaths.h"
-#include "text/TextHelpers.h"
 #include "params/CParamReader.h"
+#include "fileops/CRunJournal.h"
+#include "record/CUninstallEntry.h"
+#include "text/TextHelpers.h"
+#include "text/WideText.h"
+#include "winlib/UniqueHandle.h"
 // CSIDL_PROGRAMS and the other shell folders' numbers.
 #include <shlobj.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -17,26 +23,43 @@ std::string ParentOf(const std::string& path) {
     return backslash == std::string::npos ? std::string() : path.substr(0, backslash);
 }
 
-bool IsEmptyFolder(const std::string& folder) {
-    // A listing that breaks off has found nothing to keep: the folder is tried, and
-    // RemoveDirectoryW refuses it if anything is left.
-    const ListingEnd end = ListFolder(folder, [](const FolderEntry&) { return false; });
-    return end == ListingEnd::Complete || end == ListingEnd::BrokenOff;
+bool Contains(const std::vector<std::string>& paths, const std::string& path) {
+    return std::any_of(paths.begin(), paths.end(),
+                       [&](const std::string& other) { return SamePathText(other, path); });
 }
 
-// The only entry left in folder is the file at onlyPath.
-bool HoldsOnly(const std::string& folder, const std::string& onlyPath) {
-    // A name without a Shift-JIS form is someone else's file: it cannot be onlyPath. A listing
-    // that breaks off counts as IsEmptyFolder's does.
+// Whether folder holds nothing, nothing but the files in ignored, or something else. A name
+// without a Shift-JIS form is someone else's file. A listing that breaks off has found nothing
+// to keep: the folder is tried, and RemoveDirectoryW refuses it if anything is left.
+enum class Content { Empty, OnlyIgnored, Other };
+Content ContentOf(const std::string& folder, const std::vector<std::string>& ignored) {
+    bool sawIgnored = false;
     const ListingEnd end = ListFolder(folder, [&](const FolderEntry& entry) {
-        return !entry.name.empty() && SamePathText(folder + "\\" + entry.name, onlyPath);
+        if (entry.name.empty() || !Contains(ignored, JoinPath(folder, entry.name)))
+            return false;
+        sawIgnored = true;
+        return true;
     });
-    return end == ListingEnd::Complete || end == ListingEnd::BrokenOff;
+    if (end == ListingEnd::Stopped || end == ListingEnd::NotListed)
+        return Content::Other;
+    return sawIgnored ? Content::OnlyIgnored : Content::Empty;
 }
 
 std::string FolderOf(int csidl) {
     std::string folder;
     if (!SpecialFolderPath(csidl, folder))
+        return std::string();
+    RemoveBackslash(folder);
+    return folder;
+}
+
+// A folder named by an environment variable, or "" when the variable is not set.
+std::string FolderOf(const wchar_t* variable) {
+    wchar_t expanded[MAX_PATH] = {};
+    const DWORD length = ::ExpandEnvironmentStringsW(variable, expanded, MAX_PATH);
+    std::string folder;
+    if (length == 0 || length > MAX_PATH || expanded[0] == L'%' ||
+        !ShiftJisFromWide(expanded, folder))
         return std::string();
     RemoveBackslash(folder);
     return folder;
@@ -72,6 +95,14 @@ CUninstaller::Places CUninstaller::SystemPlaces() {
         if (!folder.empty())
             places.protectedFolders.push_back(folder);
     }
+    // A 32-bit Purgo on 64-bit Windows gets the 32-bit folders for CSIDL_PROGRAM_FILES and its
+    // kin (Program Files (x86)); the 64-bit ones are named by these variables there.
+    for (const wchar_t* variable : {L"%ProgramW6432%", L"%CommonProgramW6432%",
+                                    L"%ProgramFiles%", L"%ProgramFiles(x86)%"}) {
+        const std::string folder = FolderOf(variable);
+        if (!folder.empty())
+            places.protectedFolders.push_back(folder);
+    }
     std::string folder;
     if (TemporaryFolderPath(folder)) {
         RemoveBackslash(folder);
@@ -82,23 +113,22 @@ CUninstaller::Places CUninstaller::SystemPlaces() {
 
 CUninstaller::CUninstaller(CFileOperator& fileOperator, const std::string& folder,
                            const std::string& ownPath, const Places& places)
-    : fileOperator_(fileOperator), folder_(folder), ownPath_(ownPath), places_(places) {
-    RemoveBackslash(folder_);
-}
+    : fileOperator_(fileOperator), folder_(FullFolderPath(folder)),
+      ownPath_(FullFolderPath(ownPath)), places_(places) {}
 
 bool CUninstaller::Refuse(const std::string& text) {
     message_ = text + kNothingRemoved;
     return false;
 }
 
-// A full path on a drive, exactly as the system would spell it: the system's full form of it
-// is itself, so it has no "." or ".." component, no "/", no doubled or trailing backslash, no
-// trailing dot or space.
-bool CUninstaller::IsPlainPath(const std::string& path) const {
-    if (path.size() < 4 || path.size() >= MAX_PATH || path[1] != ':' || path[2] != '\\')
+bool CUninstaller::FullForm(const std::string& path, std::string& full) {
+    const bool onADrive = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') ||
+                                               (path[0] >= 'a' && path[0] <= 'z')) &&
+                          path[1] == ':' && path[2] == '\\';
+    if (!onADrive || !FullPathOf(path, full))
         return false;
-    std::string full;
-    return FullPathOf(path, full) && full == path && MbsFindLastChar(path, '\\') != path.size() - 1;
+    RemoveBackslash(full);
+    return true;
 }
 
 bool CUninstaller::IsProtected(const std::string& path) const {
@@ -124,27 +154,60 @@ const std::string* CUninstaller::PlaceOf(const std::string& path) const {
     return nullptr;
 }
 
+bool CUninstaller::IsAbove(const std::string& path) const {
+    return IsSameOrBelow(folder_, path) && !SamePathText(folder_, path);
+}
+
+bool CUninstaller::OwnFileListed() const {
+    return list_.Contains(ownPath_);
+}
+
+const std::string& CUninstaller::FolderToRemove() const {
+    static const std::string kNone;
+    return foldersToRemove_.empty() ? kNone : foldersToRemove_.front();
+}
+
+bool CUninstaller::IsTakenOver(const std::string& path) const {
+    const std::string lower = MbsLower(path);
+    if (lower.size() <= 4 || lower.compare(lower.size() - 4, 4, ".lnk") != 0)
+        return false;
+    // A shortcut that cannot be read is taken as the installation's own: it is listed so.
+    std::string target;
+    return ReadShellLinkTarget(path.c_str(), target) &&
+           !IsSameOrBelow(FullFolderPath(target), folder_);
+}
+
+void CUninstaller::RemoveLeftOvers(const std::string& folder, std::vector<std::string>& failed) {
+    std::vector<std::string> found;
+    CRunJournal::DiscardLeftOvers(folder, std::vector<std::string>(), nullptr, nullptr, found,
+                                  failed);
+    leftOversRemoved_ |= !found.empty();
+}
+
 bool CUninstaller::Load() {
     message_.clear();
     items_.clear();
-    const std::string recordPath = folder_ + "\\" + RecordName();
-    const std::string listPath = folder_ + "\\" + CUninstallList::FileName();
+    const std::string recordPath = JoinPath(folder_, RecordName());
+    const std::string listPath = JoinPath(folder_, CUninstallList::FileName());
 
+    std::vector<std::string> items;
     CParamReader record;
-    if (!record.Load(recordPath) || !record.GetStringArray(UninstallRecord::kSection, UninstallRecord::kItemsKey, items_))
+    if (!record.Load(recordPath) ||
+        !record.GetStringArray(UninstallRecord::kSection, UninstallRecord::kItemsKey, items))
         return Refuse(std::string("アンインストール情報 ") + RecordName() +
                       " が見つからないか、壊れています。");
-    if (!list_.Read(listPath))
+    CUninstallList list;
+    if (!list.Read(listPath))
         return Refuse(std::string("インストールしたファイルの一覧 ") + CUninstallList::FileName() +
                       " が見つからないか、壊れています。");
 
     // The record's items: the installation folder first, then program groups and start-up
     // shortcuts.
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        const std::string& item = items_[i];
-        if (!IsPlainPath(item) || IsProtected(item))
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        std::string item;
+        if (!FullForm(items[i], item) || IsProtected(item))
             return Refuse("アンインストール情報が、削除してはならない場所を指しています:\r\n" +
-                          item);
+                          items[i]);
         bool allowed = false;
         if (i == 0) {
             allowed = SamePathText(item, folder_);
@@ -158,46 +221,58 @@ bool CUninstaller::Load() {
                 allowed |= isLink && SamePathText(parent, startup);
         }
         if (!allowed)
-            return Refuse("アンインストール情報に、インストール先の外の場所があります:\r\n" + item);
+            return Refuse("アンインストール情報に、インストール先の外の場所があります:\r\n" +
+                          items[i]);
+        items_.push_back(item);
     }
 
-    // The list's entries: inside the record's items, of their kind, and reached through no link.
-    for (const CUninstallList::Entry& entry : list_.Entries()) {
-        if (!IsPlainPath(entry.path) || IsProtected(entry.path))
+    // The list's entries: inside the record's items (or folders made above the installation
+    // folder), of their kind, and reached through no link.
+    list_ = CUninstallList();
+    for (const CUninstallList::Entry& entry : list.Entries()) {
+        std::string path;
+        if (!FullForm(entry.path, path) || IsProtected(path))
             return Refuse("インストールしたファイルの一覧が、削除してはならない場所を指しています:"
                           "\r\n" +
                           entry.path);
-        const std::string* place = PlaceOf(entry.path);
-        if (place == nullptr)
+        const std::string* place = PlaceOf(path);
+        const bool above = entry.kind == CUninstallList::kFolder && IsAbove(path);
+        if (place == nullptr && !above)
             return Refuse("インストールしたファイルの一覧に、インストール先の外の場所があります:"
                           "\r\n" +
                           entry.path);
-        std::string base = ParentOf(*place);
-        AddBackslash(base);
-        if (fileOperator_.LeadsThroughLink(base, entry.path))
+        const std::string base = JoinPath(ParentOf(above ? path : *place), std::string());
+        if (fileOperator_.LeadsThroughLink(base, path))
             return Refuse("インストールした場所に、ジャンクションまたはシンボリックリンクが"
                           "あります:\r\n" +
                           entry.path);
-        const DWORD attributes = PathAttributes(entry.path);
+        const DWORD attributes = PathAttributes(path);
         if (attributes != INVALID_FILE_ATTRIBUTES &&
             ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) !=
                 (entry.kind == CUninstallList::kFolder))
             return Refuse("インストールしたファイルの一覧が、いまのファイルやフォルダーと"
                           "合いません:\r\n" +
                           entry.path);
+        list_.Add(entry.kind, path);
     }
+    if (!list.RegistryRoot().empty())
+        list_.SetRegistryEntry(list.RegistryRoot(), list.RegistryName());
     return true;
 }
 
 int CUninstaller::Remove() {
     kept_.clear();
     selfToRemove_.clear();
-    folderToRemove_.clear();
-    const std::string recordPath = folder_ + "\\" + RecordName();
-    const std::string listPath = folder_ + "\\" + CUninstallList::FileName();
+    foldersToRemove_.clear();
+    leftOversRemoved_ = false;
+    const std::string recordPath = JoinPath(folder_, RecordName());
+    const std::string listPath = JoinPath(folder_, CUninstallList::FileName());
     bool madeFolder = false;
     std::vector<std::string> failed;
+    std::vector<std::string> above;
+    std::vector<std::string> takenOver;
 
+    // Backwards: every file before its folder, every folder before the one that holds it.
     const std::vector<CUninstallList::Entry>& entries = list_.Entries();
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
         const std::string& path = entry->path;
@@ -211,19 +286,38 @@ int CUninstaller::Remove() {
             madeFolder = true;
             continue;
         }
+        if (IsAbove(path)) {
+            above.push_back(path);
+            continue;
+        }
         if (IsGone(path))
             continue;
         if (entry->kind == CUninstallList::kFile) {
+            if (IsTakenOver(path)) {
+                takenOver.push_back(path);
+                continue;
+            }
             // A file the user made read-only is still the installation's.
             SetPathAttributes(path, FILE_ATTRIBUTE_NORMAL);
             if (!fileOperator_.DeleteFile(path.c_str()))
                 failed.push_back(path);
-        } else if (!IsEmptyFolder(path)) {
+            continue;
+        }
+        RemoveLeftOvers(path, failed);
+        switch (ContentOf(path, takenOver)) {
+        case Content::Empty:
+            if (!fileOperator_.DeleteDirectory(path.c_str()))
+                failed.push_back(path);
+            break;
+        case Content::OnlyIgnored:
+            // Another installation's shortcuts: its Purgo removes them and this folder.
+            break;
+        case Content::Other:
             kept_.push_back(path);
-        } else if (!fileOperator_.DeleteDirectory(path.c_str())) {
-            failed.push_back(path);
+            break;
         }
     }
+    RemoveLeftOvers(folder_, failed);
     if (!failed.empty()) {
         // The record and the list stay, so that the uninstallation can be run again.
         message_ = "次のファイルまたはフォルダーを削除できませんでした。使用中でないか確かめて、"
@@ -233,29 +327,25 @@ int CUninstaller::Remove() {
         selfToRemove_.clear();
         return kNotRemoved;
     }
-
-    bool removed = list_.RegistryRoot().empty() ||
-                   CUninstallEntry::Remove(list_.RegistryRoot(), list_.RegistryName());
-    for (const std::string& path : {recordPath, listPath}) {
-        SetPathAttributes(path, FILE_ATTRIBUTE_NORMAL);
-        if (!IsGone(path) && !fileOperator_.DeleteFile(path.c_str()))
-            removed = false;
-    }
-    if (!removed) {
+    if (!RemoveRecordAndEntry(recordPath, listPath)) {
         message_ = "アンインストール情報を削除できませんでした。";
         selfToRemove_.clear();
         return kNotRemoved;
     }
 
     if (madeFolder) {
-        const bool empty = selfToRemove_.empty() ? IsEmptyFolder(folder_)
-                                                 : HoldsOnly(folder_, selfToRemove_);
-        if (empty)
-            folderToRemove_ = folder_;
-        else
+        const std::vector<std::string> own =
+            selfToRemove_.empty() ? std::vector<std::string>() : std::vector<std::string>{ownPath_};
+        if (ContentOf(folder_, own) != Content::Other) {
+            foldersToRemove_.push_back(folder_);
+            foldersToRemove_.insert(foldersToRemove_.end(), above.begin(), above.end());
+        } else {
             kept_.push_back(folder_);
+        }
     }
     message_ = "Quendo をアンインストールしました。";
+    if (leftOversRemoved_)
+        message_ += "\r\n\r\n中断されたインストールが残したファイルも削除しました。";
     if (kept_.empty())
         return kRemoved;
     message_ += "\r\n\r\nインストール後に追加されたファイルがあるため、次のフォルダーは"
@@ -263,4 +353,32 @@ int CUninstaller::Remove() {
     for (const std::string& folder : kept_)
         message_ += "\r\n" + folder;
     return kUserFilesKept;
+}
+
+// The record, the list and the entry go together or not at all: both files are opened for
+// deletion first, so that nothing else can hold them, then the entry goes, then the files.
+bool CUninstaller::RemoveRecordAndEntry(const std::string& recordPath,
+                                        const std::string& listPath) {
+    std::vector<UniqueFile> files;
+    for (const std::string& path : {recordPath, listPath}) {
+        SetPathAttributes(path, FILE_ATTRIBUTE_NORMAL);
+        UniqueFile file(OpenToDelete(path));
+        if (!file && !IsGone(path))
+            return false;
+        if (file)
+            files.push_back(std::move(file));
+    }
+    // The entry names the installation it belongs to: one that names another folder is a
+    // newer installation's, which took it over.
+    if (!list_.RegistryRoot().empty()) {
+        const std::string location =
+            CUninstallEntry::InstallLocation(list_.RegistryRoot(), list_.RegistryName());
+        if ((location.empty() || IsSameFolder(location, folder_)) &&
+            !CUninstallEntry::Remove(list_.RegistryRoot(), list_.RegistryName()))
+            return false;
+    }
+    bool deleted = true;
+    for (const UniqueFile& file : files)
+        deleted = DeleteThroughHandle(file.Get()) && deleted;
+    return deleted;
 }

@@ -51,9 +51,8 @@ bool IsOption(const char* argument, const char* option) {
 }
 
 int Run(const std::vector<std::string>& arguments) {
-    if (arguments.size() >= 3 && IsOption(arguments[0].c_str(), CSelfRemover::FinishOption()))
-        return CSelfRemover::Finish(arguments[1], arguments[2],
-                                    arguments.size() > 3 ? arguments[3] : std::string());
+    if (arguments.size() == 2 && IsOption(arguments[0].c_str(), CSelfRemover::FinishOption()))
+        return CSelfRemover::Finish(arguments[1]);
     bool silent = false;
     for (const std::string& argument : arguments) {
         if (IsOption(argument.c_str(), "/S")) {
@@ -94,20 +93,32 @@ int Run(const std::vector<std::string>& arguments) {
                                  MB_ICONQUESTION | MB_YESNO) != IDYES)
         return CUninstaller::kCancelled;
 
-    int result = uninstaller.Remove();
-    std::string message = uninstaller.Message();
+    // The copy that removes Purgo's own file is started before anything is removed: should it
+    // not start, nothing is, and Purgo can be run again.
+    CSelfRemover selfRemover;
+    if (uninstaller.OwnFileListed() && !selfRemover.Start(ownPath)) {
+        if (!silent)
+            AppMessageBox(nullptr,
+                          "アンインストーラーの後片付けを準備できませんでした。\r\n\r\n"
+                          "何も削除していません。",
+                          MB_ICONERROR | MB_OK);
+        return CUninstaller::kNotRemoved;
+    }
+    const int result = uninstaller.Remove();
     if (!silent)
-        AppMessageBox(nullptr, message.c_str(),
+        AppMessageBox(nullptr, uninstaller.Message().c_str(),
                       (result == CUninstaller::kNotRemoved ? MB_ICONERROR : MB_ICONINFORMATION) |
                           MB_OK);
-    // Last, once nothing is shown any more: the copy waits for this process to end.
+    // Last, once nothing is shown any more: the copy removes them after this process has ended.
+    // Folders that stay (a file came into one meanwhile) are no failure of the uninstallation,
+    // whose record is gone.
     if (!uninstaller.SelfToRemove().empty()) {
-        if (!CSelfRemover::Start(ownPath, uninstaller.SelfToRemove(),
-                                 uninstaller.FolderToRemove()))
-            result = CUninstaller::kNotRemoved;
-    } else if (!uninstaller.FolderToRemove().empty() &&
-               !RemoveFolderAt(uninstaller.FolderToRemove())) {
-        result = CUninstaller::kNotRemoved;
+        selfRemover.HandOver(uninstaller.SelfToRemove(), uninstaller.FoldersToRemove());
+    } else {
+        for (const std::string& folder : uninstaller.FoldersToRemove()) {
+            if (!RemoveThroughHandle(folder, true))
+                break;
+        }
     }
     return result;
 }

@@ -256,6 +256,25 @@ Divide:"
     for file in "${links[@]}"; do
         expected+=$'\n'"$file"
     done
+    # Over an earlier installation every file the run replaced was set aside as ~QS<n>.tmp
+    # (n in hexadecimal, counted in the order of replacing: the payload's files, the shortcuts,
+    # the record, the list), and after the success each copy is deleted, one line each.
+    if [ -n "${reinstalling:-}" ]; then
+        expected+=$'\n'"DeleteOldFile:"
+        local aside=0
+        for file in "$payload"/*; do
+            aside=$((aside + 1))
+            expected+=$'\n'"$default_folder\\$(printf '~QS%X.tmp' "$aside")"
+        done
+        for file in "${links[@]}"; do
+            aside=$((aside + 1))
+            expected+=$'\n'"${file%\\*}\\$(printf '~QS%X.tmp' "$aside")"
+        done
+        for file in UinstInf.ini UinstLst.txt; do
+            aside=$((aside + 1))
+            expected+=$'\n'"$default_folder\\$(printf '~QS%X.tmp' "$aside")"
+        done
+    fi
     expected+=$'\n'"インストール終了"
     expect "log" "$(sorted_blocks <<<"$expected")" "$(sorted_blocks <<<"$log")"
 

@@ -3,6 +3,7 @@
 #include "fileops/PlatformPaths.h"
 
 #include "payload/ArchiveFormat.h"
+#include "support/EntryNameCases.h"
 #include "support/NoteRecorder.h"
 #include "support/TempFolder.h"
 
@@ -82,6 +83,25 @@ TEST_F(DivideTest, AnEmptyArchiveMakesNothing) {
     EXPECT_TRUE(op.Divide(MakeArchive({}).c_str()));
     EXPECT_TRUE(Made().empty());
     EXPECT_TRUE(recorder.Records().empty());
+}
+
+TEST_F(DivideTest, EntryNamesFollowTheBuildersRule) {
+    // A name the builder refuses is no entry of an archive of ours: the split refuses it (8)
+    // before it makes anything; every other name is written as the file it names. One table
+    // for the builder's tests and these.
+    for (const EntryNameCase& c : kEntryNameCases) {
+        CFileOperator split;
+        ASSERT_TRUE(split.SetDestination(destination.c_str()));
+        EXPECT_EQ(split.Divide(MakeArchive({{c.name, Bytes("content")}}).c_str()), !c.refused)
+            << c.name;
+        if (c.refused) {
+            EXPECT_EQ(split.GetErrorCode(), CFileOperator::kErrorNotAnArchive) << c.name;
+            EXPECT_TRUE(Made().empty()) << c.name;
+        } else {
+            EXPECT_EQ(Content(destination + "\\" + c.name), "content") << c.name;
+            RemoveTree(destination);
+        }
+    }
 }
 
 TEST_F(DivideTest, EntriesAreWrittenWithExactlyTheirContent) {

@@ -67,10 +67,10 @@ TEST_F(FileOperatorLinkTest, CollectFilesListsALinkButNeverEntersIt) {
     EXPECT_EQ(op.GetFileList(), Lines({root + "\\a.lnk"}));
 }
 
-TEST_F(FileOperatorLinkTest, DeleteTreeRemovesTheLinkItselfAndNothingBehindIt) {
-    // The run's files go; the link is removed as a folder (which, for a real link, removes the
-    // link), and no file behind it is deleted. The stand-in folder is not empty, so its removal
-    // fails here where a real link's would succeed.
+TEST_F(FileOperatorLinkTest, DeleteTreeLeavesALinkAndNothingBehindItGoes) {
+    // The run's files go; the link is refused as a folder to remove (a removal never goes
+    // through a link, nor removes one), so it stays, with everything behind it, and the tree
+    // reports the folder it could not remove.
     const std::string root = folder / "group";
     MakeFile(root + "\\Quendo.lnk", "run's");
     MakeFile(root + "\\sub\\b.txt", "run's");

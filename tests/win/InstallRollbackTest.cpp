@@ -215,8 +215,9 @@ class RemovalFailureTest : public InstallRollbackTest,
 
 TEST_P(RemovalFailureTest, ReplacesTheCodeOfTheFailedStep) {
     // The second shortcut fails (11), and at that moment something is done that makes a
-    // removal fail: the code of that removal (12 for a folder, 13 for a file, 1 for an item
-    // under a missing folder) is what the run reports, in its one failure message.
+    // removal fail: the code of that removal (12 for a folder, 13 for a file) is what the run
+    // reports, in its one failure message. An item under a folder that is gone is removed
+    // already: the step's own code stays.
     const RemovalCase& c = GetParam();
     const std::string name = c.name;
     destination = folder / "parent\\Quendo";
@@ -265,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Removals, RemovalFailureTest,
                          ::testing::Values(RemovalCase{"ReadOnlyFileInside", 12},
                                            RemovalCase{"OpenFileInside", 12},
                                            RemovalCase{"ReadOnlyStartupShortcut", 13},
-                                           RemovalCase{"ParentFolderGone", 1}),
+                                           RemovalCase{"ParentFolderGone", 11}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

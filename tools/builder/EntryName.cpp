@@ -4,35 +4,6 @@
 
 namespace {
 
-// Names that Windows opens as devices, with or without an extension: "nul.txt" is NUL.
-const char* const kDeviceNames[] = {"CON",  "PRN",  "AUX",  "NUL",  "CONIN$", "CONOUT$",
-                                    "COM1", "COM2", "COM3", "COM4", "COM5",   "COM6",
-                                    "COM7", "COM8", "COM9", "LPT1", "LPT2",   "LPT3",
-                                    "LPT4", "LPT5", "LPT6", "LPT7", "LPT8",   "LPT9"};
-
-const char kForbiddenCharacters[] = "<>:\"/\\|?*";
-
-std::string UpperAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
-bool IsDeviceName(const std::string& component) {
-    // Windows looks at the part before the first dot, ignoring spaces at its end ("CON .txt").
-    std::string base = component.substr(0, component.find('.'));
-    while (!base.empty() && base.back() == ' ')
-        base.pop_back();
-    base = UpperAscii(base);
-    for (const char* device : kDeviceNames) {
-        if (base == device)
-            return true;
-    }
-    return false;
-}
-
 std::string DescribeByte(unsigned char c) {
     if (c < 0x20) {
         const char digits[] = "0123456789ABCDEF";
@@ -44,38 +15,32 @@ std::string DescribeByte(unsigned char c) {
 } // namespace
 
 std::string CheckNameComponent(const std::string& component, bool first) {
-    if (component.empty())
-        return first ? "it is an absolute name" : "it has an empty folder name";
-    if (component == "." || component == "..")
+    unsigned char offending = 0;
+    switch (FindNameProblem(component, first, &offending)) {
+    case NameProblem::None:
+        return std::string();
+    case NameProblem::Absolute:
+        return "it is an absolute name";
+    case NameProblem::EmptyFolder:
+        return "it has an empty folder name";
+    case NameProblem::DotComponent:
         return "it has a '" + component + "' component";
-    const bool driveLetter = (component[0] >= 'A' && component[0] <= 'Z') ||
-                             (component[0] >= 'a' && component[0] <= 'z');
-    if (first && component.size() >= 2 && driveLetter && component[1] == ':')
+    case NameProblem::Drive:
         return "it names a drive";
-    for (std::size_t at = 0; at < component.size(); ++at) {
-        const unsigned char c = static_cast<unsigned char>(component[at]);
-        if (IsLeadByte(c) && at + 1 < component.size()) {
-            // The trail byte may be 0x5C or 0x7C: part of the character, not a '\' or '|'.
-            ++at;
-            continue;
-        }
-        if (IsLeadByte(c))
-            return "it ends inside a double-byte character";
-        if (c < 0x20)
-            return "it contains " + DescribeByte(c);
-        for (const char* f = kForbiddenCharacters; *f != '\0'; ++f) {
-            if (c == static_cast<unsigned char>(*f))
-                return "it contains " + DescribeByte(c);
-        }
-    }
-    // Windows drops trailing dots and spaces when it creates a file, so the installed name would
-    // differ from the archived one. Neither byte can be a trail byte.
-    const char last = component.back();
-    if (last == '.' || last == ' ')
-        return std::string("a component ends in a ") + (last == '.' ? "dot" : "space");
-    if (IsDeviceName(component))
+    case NameProblem::CutCharacter:
+        return "it ends inside a double-byte character";
+    case NameProblem::ForbiddenByte:
+        return "it contains " + DescribeByte(offending);
+    case NameProblem::TrailingDot:
+        return "a component ends in a dot";
+    case NameProblem::TrailingSpace:
+        return "a component ends in a space";
+    case NameProblem::DeviceName:
         return "it is a reserved device name";
-    return std::string();
+    case NameProblem::SetAsideName:
+        return "it is a name the installer keeps for the files it replaces (~QS<n>.tmp)";
+    }
+    return "it cannot be installed";
 }
 
 std::string FoldNameCase(const std::string& name) {

@@ -1,18 +1,18 @@
-// Rules for the names of archive entries. The installer creates each entry below its destination
-// folder under exactly the name the archive holds (Shift-JIS, folders separated by backslashes),
-// so every name must be one that Windows creates unchanged and that stays inside that folder.
+// The builder's side of the names of archive entries: the rule for each name is the installer's
+// own (payload/EntryNameRule.h); what the builder adds is the comparison of names as Windows
+// compares them, for two entries that would land in the same file.
 //
 // Names here are always code page 932, whatever the code page of the machine that runs the
 // builder: lead bytes are taken from the Shift-JIS ranges, not from the run-time's locale.
 #pragma once
 
+#include "payload/EntryNameRule.h"
 #include "text/TextHelpers.h"
 
 #include <string>
 
 // Why Windows could not hold this one file or folder name unchanged below the destination
-// folder, or "" when it can. first is true for the name's first component, where a drive
-// ("C:") is told apart from other uses of ":".
+// folder, in words, or "" when it can (FindNameProblem of the installer's own rule).
 std::string CheckNameComponent(const std::string& component, bool first);
 
 // The name with its letters folded to one case the way Windows compares file names: single-byte

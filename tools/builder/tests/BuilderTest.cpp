@@ -5,6 +5,7 @@
 #include "CParallelEncoder.h"
 #include "payload/ArchiveFormat.h"
 #include "payload/CPayloadIntegrityRecord.h"
+#include "tests/support/EntryNameCases.h"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +218,27 @@ TEST_F(BuilderTest, BadNamesAreRefusedBeforeAnythingIsWritten) {
         const std::string last = listed.substr(listed.find_last_of("/\\") + 1);
         EXPECT_NE(text.find(last), std::string::npos) << c.listed << ": " << text;
         EXPECT_TRUE(ListFolder(out_).empty()) << c.listed;
+    }
+}
+
+// The builder refuses exactly the names that the installer's split refuses: one table for both.
+TEST_F(BuilderTest, EntryNamesFollowTheInstallersRule) {
+    for (const EntryNameCase& c : kEntryNameCases) {
+        std::string relative = c.name;
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        if (!c.refused) {
+            ASSERT_TRUE(WriteBytes(input_ / relative, std::string("content"))) << c.name;
+        }
+        CInstallerBuilder builder;
+        const bool built = BuildList(builder, std::string(c.name) + "\n", output_);
+        EXPECT_EQ(built, !c.refused) << c.name << ": " << builder.GetErrorText();
+        if (c.refused) {
+            EXPECT_EQ(builder.GetErrorCode(), CInstallerBuilder::kBadEntries) << c.name;
+        } else if (built) {
+            const std::vector<ArchiveEntry> entries = Unpack(output_);
+            ASSERT_EQ(entries.size(), 1u) << c.name;
+            EXPECT_EQ(entries[0].name, c.name);
+        }
     }
 }
 
