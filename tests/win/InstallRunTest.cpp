@@ -6,6 +6,7 @@
 #include "text/WideText.h"
 
 #include "InstallEngineTestKit.h"
+#include "support/SecurityView.h"
 #include "engine/EngineErrorText.h"
 #include "pages/CInstalldirectoryPage.h"
 #include "params/CParamFile.h"
@@ -80,7 +81,11 @@ TEST_P(WorkerRunTest, InstallsTheArchiveTheShortcutsAndTheRecord) {
     UniqueKernelHandle finished(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
     ASSERT_TRUE(finished);
     std::thread worker([&] {
-        result = engine.Install();
+        // As the unelevated user, whose private temporary folder lies in the test's TEMP,
+        // where it can be watched (an elevated run's is in %SystemRoot%\Temp, shared by other
+        // test processes).
+        UnelevatedScope unelevated;
+        result = unelevated.Active() && engine.Install();
         ::SetEvent(finished.Get());
     });
     const bool signalled = recorder.PumpUntilSignalled(finished.Get(), 120000);
@@ -268,7 +273,10 @@ TEST_F(InstallRunTest, ASplitFailingAtTheThirdMemberIsUndone) {
 
 TEST_F(InstallRunTest, NoTemporaryFolderOrNameFailsTheDecoding) {
     // A temporary folder that does not exist (no name can be made in it) or whose name does not
-    // fit MAX_PATH ends the run with 8 before anything is made.
+    // fit MAX_PATH ends the run with 8 before anything is made. Run as the unelevated user, whose
+    // private temporary folder goes into TEMP (an elevated run's into %SystemRoot%\Temp).
+    UnelevatedScope unelevated;
+    ASSERT_TRUE(unelevated.Active());
     const std::string folders[] = {folder / "missing", "C:\\" + std::string(300, 't')};
     for (const std::string& missing : folders) {
         recorder.Clear();
