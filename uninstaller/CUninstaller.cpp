@@ -1,6 +1,7 @@
 #include "uninstaller/CUninstaller.h"
 
 #include "record/CUninstallEntry.h"
+#include "fileops/CWriteAccessCheck.h"
 #include "fileops/PlatformPaths.h"
 #include "text/TextHelpers.h"
 #include "params/CParamReader.h"
@@ -129,6 +130,16 @@ bool CUninstaller::Load() {
     items_.clear();
     const std::string recordPath = folder_ + "\\" + RecordName();
     const std::string listPath = folder_ + "\\" + CUninstallList::FileName();
+    // Purgo removes with administrator rights what these name: another account must not be able
+    // to change them. A missing record or list is reported below.
+    const CWriteAccessCheck access;
+    for (const std::string& path : {folder_, recordPath, listPath}) {
+        const CWriteAccessCheck::Result result = access.Check(path);
+        if (result != CWriteAccessCheck::kProtected && result != CWriteAccessCheck::kMissing)
+            return Refuse("管理者以外のユーザーも変更できるため、アンインストール情報を使用"
+                          "できません:\r\n" +
+                          path);
+    }
 
     CParamReader record;
     if (!record.Load(recordPath) || !record.GetStringArray(UninstallRecord::kSection, UninstallRecord::kItemsKey, items_))
