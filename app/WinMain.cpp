@@ -1,29 +1,19 @@
 // The installer's entry point.
 #include "app/CInstallerApp.h"
+#include "fileops/CSystemLibrary.h"
 #include "pages/InstallWorker.h"
 
 #include <windows.h>
 
 namespace {
 CInstallerApp theApp(InstallWorkerProc);
-
-// An installer is typically started from a downloads folder, where anybody can leave a DLL
-// named like a system one. Where the system offers it (Windows 8, and 7 and Vista with
-// KB2533623) DLLs are looked up in System32 only; elsewhere at least the current directory is
-// taken out of the search.
-void RestrictDllSearch() {
-    using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
-    HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-    auto setDefaultDllDirectories = reinterpret_cast<SetDefaultDllDirectoriesFunction>(
-        reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDefaultDllDirectories")));
-    if (setDefaultDllDirectories == nullptr ||
-        !setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32))
-        ::SetDllDirectoryW(L"");
-}
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    RestrictDllSearch();
+    // An installer is typically started from a downloads folder, where anybody can leave a DLL
+    // named like a system one: before anything can load a DLL, the search is the system
+    // folder's alone.
+    CSystemLibrary::RestrictSearch();
     CApplication* application = GetApplication();
     if (application == nullptr)
         return 0;

@@ -5,9 +5,10 @@
 # - at most max-bytes long: the stub is part of every download (limits in cmake/Windows.cmake);
 # - file alignment 4096, so the end of the image is where the builder appends the payload;
 # - the image ends exactly at the end of the file (nothing behind the last section);
-# - only DLLs that every Windows system has are imported: no run-time DLL of the toolchain
-#   has to travel beside the installer.
+# - only known system DLLs are imported (check-imports.sh): no run-time DLL of the toolchain
+#   travels beside the installer, and none can be planted beside it.
 set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 objdump=$1
 exe=$2
 format=$3
@@ -29,8 +30,5 @@ while read -r _ _ len _ _ off _; do
 done < <("$objdump" -h "$exe" | grep -E '^ *[0-9]+ ' | grep -v ' 00000000  2\*\*')
 [ "$end" -eq "$size" ] || fail "image ends at $end but the file is $size bytes"
 
-allowed='^(kernel32|ntdll|user32|gdi32|shell32|shlwapi|ole32|oleaut32|comctl32|comdlg32|advapi32|version|msvcrt)\.dll$'
-while read -r dll; do
-    echo "$dll" | tr 'A-Z' 'a-z' | grep -Eq "$allowed" || fail "imports $dll"
-done < <(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p')
-echo "$exe: $format, aligned, $size bytes (limit $max_size), system DLLs only"
+"$here/check-imports.sh" "$objdump" "$exe"
+echo "$exe: $format, aligned, $size bytes (limit $max_size)"

@@ -4,8 +4,11 @@
 #include "engine/CVersionResource.h"
 #include "engine/EngineErrorText.h"
 #include "engine/InstallNotify.h"
+#include "fileops/CFolderSecurity.h"
 #include "fileops/CPayloadDecoder.h"
 #include "fileops/CPrivateTempFolder.h"
+#include "fileops/CRunningAccount.h"
+#include "fileops/CWriteAccessCheck.h"
 #include "fileops/CreateShellLink.h"
 #include "fileops/PlatformPaths.h"
 #include "params/CParamFile.h"
@@ -44,7 +47,7 @@ int SpecialFolderOf(int kind) {
     }
 }
 
-// The longest error text is 52 bytes in Shift-JIS; with this much room reserved up front,
+// The longest error texts are 52 bytes in Shift-JIS; with this much room reserved up front,
 // producing a text never allocates, not even while a run fails for lack of memory.
 constexpr std::size_t kMessageRoom = 64;
 
@@ -269,12 +272,39 @@ bool CInstallEngine::ExtractPayload() {
     }
     if (!fileOperator_.SetDestination(destinationPath_.c_str()))
         return Fail(kErrorInternal);
-    // A split that fails records nothing: what it made and replaced so far is undone from the
-    // journal, and a destination that was there before (perhaps a file: a part of the path that
-    // is no folder) is never taken for the run's.
+    // The destination is made (or checked) before the split. A split that fails records
+    // nothing: what it made and replaced so far is undone from the journal, and a destination
+    // that was there before (perhaps a file: a part of the path that is no folder) is never
+    // taken for the run's.
+    if (!PrepareDestination(kErrorSplit))
+        return false;
     if (!fileOperator_.Divide(archivePath.c_str()))
         return Fail(kErrorSplit);
     installedItems_.push_back(destinationPath_);
+    return true;
+}
+
+// The destination and every missing folder on the way to it are created here, before anything
+// goes into them, with a protected DACL like Program Files' (CFolderSecurity), which what the
+// split and the copy make inside inherits: outside Program Files (C:\Quendo) they would
+// otherwise inherit "Authenticated Users: modify" from the drive's root. Then the destination,
+// whether this run made it or found it, and the folders above it must be out of reach of other
+// accounts (CWriteAccessCheck): a folder found there may be one that another user made, to own
+// it, after the folder page had checked. Once it has passed, only the administrators and the
+// installing account can change that. A folder that cannot be made fails with creationFailure.
+bool CInstallEngine::PrepareDestination(WORD creationFailure) {
+    CRunningAccount account;
+    CFolderSecurity security;
+    if (!account.Read() || !security.MakeForInstallation(account))
+        return Fail(kErrorInternal);
+    std::string folder = destinationPath_;
+    AddBackslash(folder);
+    if (!fileOperator_.CreatePath(folder.c_str(), security.Attributes()))
+        return Fail(creationFailure);
+    std::string failedFolder;
+    if (CWriteAccessCheck(account).CheckDestination(destinationPath_, failedFolder) !=
+        CWriteAccessCheck::kProtected)
+        return Fail(kErrorUnsafeDestination);
     return true;
 }
 
@@ -299,12 +329,16 @@ bool CInstallEngine::CopySource() {
         if (!fileOperator_.SetSource(sourcePath_.c_str()) ||
             !fileOperator_.SetDestination(item.c_str()))
             return Fail(kErrorInternal);
+        if (!PrepareDestination(kErrorCopy))
+            return false;
         // CopyTree copies files only; the folder itself is made as well, so that a source
         // without files still gives the folder that the record names.
         if (!fileOperator_.CopyTree(false) || !fileOperator_.CreatePath((item + "\\").c_str()))
             return Fail(kErrorCopy);
     } else {
         // Copying a file makes no folder, so the destination is made first when it is missing.
+        if (!PrepareDestination(kErrorCopy))
+            return false;
         if (!fileOperator_.CreatePath(item.c_str()) ||
             !fileOperator_.CopyFile(sourcePath_.c_str(), item.c_str(), false))
             return Fail(kErrorCopy);

@@ -32,6 +32,9 @@ public:
         kErrorRemoveFolder = 12,
         kErrorRemoveFile = 13,
         kErrorRecord = 14,
+        // The destination folder, or a folder above it, is one that an account other than the
+        // administrators and the installing one can change or move aside (CWriteAccessCheck).
+        kErrorUnsafeDestination = 17,
     };
 
     CInstallEngine();
@@ -59,7 +62,10 @@ public:
     // it holds; a folder that was there before (the destination, an existing program group)
     // stays, and only the files this run wrote and the folders it created inside it go. Files
     // that the run replaced (an earlier installation's) are set aside first and come back on a
-    // failure, or are deleted once the run has succeeded.
+    // failure, or are deleted once the run has succeeded. The destination and every folder
+    // created on the way to it get a protected DACL like Program Files'; a destination that was
+    // there before and that other accounts can change, or move aside, fails the run with 17
+    // before anything is written into it.
     bool Install();
 
     // ---- Error texts and closing messages ----
@@ -86,6 +92,7 @@ protected:
 private:
     bool Run();
     bool ExtractPayload();
+    bool PrepareDestination(WORD creationFailure);
     bool CopySource();
     bool CreateShortcuts();
     bool WriteUninstallRecord();

@@ -19,6 +19,7 @@ const char* EngineErrorText(WORD code) {
         "アンインストール情報の生成に失敗しました。",
         "処理プロセスの生成に失敗しました。",
         "アンインストール情報の読み込みに失敗しました。",
+        "インストール先は管理者以外のユーザーも変更できます。",
     };
     if (code == 0 || code >= sizeof texts / sizeof texts[0])
         return nullptr;

@@ -3,6 +3,6 @@
 
 #include <windows.h>
 
-// The text of an engine error code from 1 to 16, or null for any other value (0 means that
+// The text of an engine error code from 1 to 17, or null for any other value (0 means that
 // nothing has failed).
 const char* EngineErrorText(WORD code);

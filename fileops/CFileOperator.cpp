@@ -164,7 +164,7 @@ bool CFileOperator::CheckDrive(const char* path) {
     }
 }
 
-bool CFileOperator::CreatePath(const char* path) {
+bool CFileOperator::CreatePath(const char* path, SECURITY_ATTRIBUTES* security) {
     if (!IsValidPath(path, kPathLimit))
         return Fail(kErrorBadPath);
     if (!CheckDrive(path))
@@ -181,7 +181,7 @@ bool CFileOperator::CreatePath(const char* path) {
         const std::string prefix = text.substr(0, at);
         const DWORD attributes = PathAttributes(prefix);
         if (attributes == INVALID_FILE_ATTRIBUTES) {
-            if (!CreateDirectory(prefix.c_str()))
+            if (!CreateDirectory(prefix.c_str(), security))
                 return false;
         } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
             return Fail(kErrorPathNotFolder);
@@ -219,7 +219,7 @@ bool CFileOperator::DeleteFile(const char* path) {
     return true;
 }
 
-bool CFileOperator::CreateDirectory(const char* path) {
+bool CFileOperator::CreateDirectory(const char* path, SECURITY_ATTRIBUTES* security) {
     if (!IsValidPath(path, kPathLimit))
         return Fail(kErrorBadPath);
     if (!CheckDrive(path))
@@ -229,7 +229,7 @@ bool CFileOperator::CreateDirectory(const char* path) {
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return true;
     Notify("CreateDirectory", path);
-    if (!CreateFolderAt(path))
+    if (!CreateFolderAt(path, security))
         return Fail(kErrorCreateFolder);
     journal_.AddCreatedFolder(path);
     return true;

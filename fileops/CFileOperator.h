@@ -84,15 +84,18 @@ public:
 
     // ---- Single items ----
     // Creates every missing folder in front of the path's last backslash; the text after it
-    // (normally a file name) is never created, so a folder path must end in a backslash.
-    bool CreatePath(const char* path);
+    // (normally a file name) is never created, so a folder path must end in a backslash. Each
+    // folder it creates gets security (CFolderSecurity); null gives the system's default, which
+    // inherits from the parent.
+    bool CreatePath(const char* path, SECURITY_ATTRIBUTES* security = nullptr);
     bool CopyFile(const char* existingPath, const char* newPath, bool failIfExists);
     // DeleteFile and DeleteDirectory remove through a handle opened on the path itself: a link
     // (a reparse point) there, or a path that leads elsewhere by the time it is opened (a folder
     // on the way swapped for a junction), fails and stays.
     bool DeleteFile(const char* path);
-    // One folder level; an existing folder succeeds at once without a note.
-    bool CreateDirectory(const char* path);
+    // One folder level; an existing folder succeeds at once without a note. security as for
+    // CreatePath.
+    bool CreateDirectory(const char* path, SECURITY_ATTRIBUTES* security = nullptr);
     bool DeleteDirectory(const char* path);
 
     // ---- Trees ----

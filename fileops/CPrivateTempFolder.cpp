@@ -1,94 +1,26 @@
-#include "CPrivateTempFolder.h"
+#include "fileops/CPrivateTempFolder.h"
 
+#include "fileops/CFolderSecurity.h"
+#include "fileops/CSystemLibrary.h"
 #include "fileops/PlatformPaths.h"
+#include "text/TextHelpers.h"
 #include "text/WideText.h"
 
-#include <windows.h>
-#include "winlib/UniqueHandle.h"
-
-#include <vector>
-
-// Exported by advapi32 as SystemFunction036; the name that the SDK gives it needs ntsecapi.h,
-// which mingw's headers declare with the wrong calling convention on some versions.
-extern "C" BOOLEAN WINAPI SystemFunction036(PVOID buffer, ULONG length);
+#include <bcrypt.h>
 
 namespace {
 
-constexpr DWORD kInherit = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
-
-bool IsElevated(HANDLE token) {
-    TOKEN_ELEVATION elevation = {};
-    DWORD size = 0;
-    return ::GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
-           elevation.TokenIsElevated != 0;
-}
-
-// The SIDs that may use the folder, as byte buffers.
-bool AllowedSids(std::vector<std::vector<unsigned char>>& sids) {
-    HANDLE rawToken = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &rawToken))
-        return false;
-    UniqueKernelHandle token(rawToken);
-    if (IsElevated(token.Get())) {
-        for (WELL_KNOWN_SID_TYPE type : {WinBuiltinAdministratorsSid, WinLocalSystemSid}) {
-            std::vector<unsigned char> sid(SECURITY_MAX_SID_SIZE);
-            DWORD size = static_cast<DWORD>(sid.size());
-            if (!::CreateWellKnownSid(type, nullptr, sid.data(), &size))
-                return false;
-            sids.push_back(sid);
-        }
-        return true;
-    }
-    DWORD size = 0;
-    ::GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
-    std::vector<unsigned char> buffer(size);
-    if (size == 0 || !::GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size))
-        return false;
-    const PSID user = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
-    const unsigned char* bytes = static_cast<const unsigned char*>(user);
-    sids.emplace_back(bytes, bytes + ::GetLengthSid(user));
-    return true;
-}
-
-} // namespace
-
-CPrivateTempFolder::~CPrivateTempFolder() {
-    // The folder is ours alone: nothing else can have put a file or a link into it.
-    if (!file_.empty())
-        DeleteFileAt(file_);
-    if (!path_.empty())
-        RemoveFolderAt(path_);
-}
-
-namespace {
-
-// A protected DACL that grants access to the installing account only (see the header), in
-// descriptor, whose ACL lives in aclBuffer.
-bool MakePrivateDescriptor(std::vector<unsigned char>& aclBuffer, SECURITY_DESCRIPTOR& descriptor) {
-    std::vector<std::vector<unsigned char>> sids;
-    if (!AllowedSids(sids))
-        return false;
-    DWORD aclSize = sizeof(ACL);
-    for (const auto& sid : sids)
-        aclSize += sizeof(ACCESS_ALLOWED_ACE) + static_cast<DWORD>(sid.size());
-    aclBuffer.assign(aclSize, 0);
-    PACL acl = reinterpret_cast<PACL>(aclBuffer.data());
-    if (!::InitializeAcl(acl, aclSize, ACL_REVISION))
-        return false;
-    for (auto& sid : sids) {
-        if (!::AddAccessAllowedAceEx(acl, ACL_REVISION, kInherit, GENERIC_ALL, sid.data()))
-            return false;
-    }
-    return ::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
-           ::SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&
-           // Protected: nothing is inherited from the temporary path's own, wider DACL.
-           ::SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
-}
-
-// "<prefix>" and 32 random hexadecimal digits.
+// "<prefix>" and 32 random hexadecimal digits. The bytes come from bcrypt.dll, loaded at run
+// time from the system folder: advapi32's RtlGenRandom (SystemFunction036) is forwarded to
+// cryptbase.dll, which as an import would be looked up beside the program first.
 bool RandomName(const char* prefix, std::string& name) {
+    CSystemLibrary bcrypt;
+    if (!bcrypt.Load(L"bcrypt.dll"))
+        return false;
+    const auto generate = bcrypt.Get<decltype(&::BCryptGenRandom)>("BCryptGenRandom");
     unsigned char random[16];
-    if (!SystemFunction036(random, sizeof random))
+    if (generate == nullptr ||
+        !BCRYPT_SUCCESS(generate(nullptr, random, sizeof random, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
         return false;
     static const char kHexDigits[] = "0123456789abcdef";
     name = prefix;
@@ -101,41 +33,73 @@ bool RandomName(const char* prefix, std::string& name) {
 
 } // namespace
 
+CPrivateTempFolder::~CPrivateTempFolder() {
+    if (kept_)
+        return;
+    // The folder is ours alone: nothing else can have put a file or a link into it.
+    if (!file_.empty())
+        DeleteFileAt(file_);
+    if (!path_.empty())
+        RemoveFolderAt(path_);
+}
+
+bool CPrivateTempFolder::ParentFor(const CRunningAccount& account, std::string& parent) {
+    return account.IsElevated() ? SystemTemporaryFolderPath(parent) : TemporaryFolderPath(parent);
+}
+
 bool CPrivateTempFolder::Create() {
+    CRunningAccount account;
+    return account.Read() && Create(account);
+}
+
+bool CPrivateTempFolder::Create(const CRunningAccount& account) {
     std::string parent;
     std::string name;
-    if (!TemporaryFolderPath(parent) || !RandomName("Quendo-", name))
+    CFolderSecurity security;
+    if (!path_.empty() || !ParentFor(account, parent) || !RandomName("Quendo-", name) ||
+        !security.MakePrivate(account))
         return false;
-    std::vector<unsigned char> aclBuffer;
-    SECURITY_DESCRIPTOR descriptor;
-    if (!MakePrivateDescriptor(aclBuffer, descriptor))
-        return false;
-    SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
-
     const std::string path = parent + name;
-    if (path.size() >= MAX_PATH || !CreateFolderAt(path, &attributes))
+    // CreateDirectoryW fails on a folder that exists: a name someone took first is never used.
+    if (path.size() >= MAX_PATH || !CreateFolderAt(path, security.Attributes()))
         return false;
     path_ = path;
     return true;
+}
+
+UniqueFile CPrivateTempFolder::CreateFileIn(const char* name, DWORD access, DWORD share,
+                                            DWORD flags, std::string& path) {
+    if (path_.empty() || name == nullptr || *name == '\0' ||
+        MbsFindChar(name, '\\') != std::string::npos) {
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+        return UniqueFile();
+    }
+    const std::string file = JoinPath(path_, name);
+    if (file.size() >= MAX_PATH) {
+        ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return UniqueFile();
+    }
+    UniqueFile handle(CreateFileAt(file, access, share, nullptr, CREATE_NEW, flags));
+    if (handle)
+        path = file;
+    return handle;
 }
 
 HANDLE CPrivateTempFolder::CreatePrivateFile(const char* prefix, const char* extension,
                                              std::string& path) {
     std::string parent;
     std::string name;
-    if (!TemporaryFolderPath(parent) || !RandomName(prefix, name))
+    CRunningAccount account;
+    CFolderSecurity security;
+    if (!TemporaryFolderPath(parent) || !RandomName(prefix, name) || !account.Read() ||
+        !security.MakePrivate(account))
         return INVALID_HANDLE_VALUE;
-    std::vector<unsigned char> aclBuffer;
-    SECURITY_DESCRIPTOR descriptor;
-    if (!MakePrivateDescriptor(aclBuffer, descriptor))
-        return INVALID_HANDLE_VALUE;
-    SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
     const std::string file = parent + name + extension;
     if (file.size() >= MAX_PATH)
         return INVALID_HANDLE_VALUE;
     // CREATE_NEW: a name someone has taken meanwhile is never opened.
     HANDLE handle = CreateFileAt(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                 &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
+                                 security.Attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
     if (handle != INVALID_HANDLE_VALUE)
         path = file;
     return handle;
@@ -147,8 +111,8 @@ bool CPrivateTempFolder::MakeFile(const char* prefix, std::string& path) {
         ::GetTempFileNameW(WideFromShiftJis(path_).c_str(), WideFromShiftJis(prefix).c_str(), 0,
                            name) == 0)
         return false;
-    // The folder's name has come from TemporaryFolderPath, so the file's has a Shift-JIS form
-    // as well; if not, the made file is deleted rather than left behind unnamed.
+    // The folder's name has a Shift-JIS form (the parent's query and the name made sure), so the
+    // file's has one as well; if not, the made file is deleted rather than left behind unnamed.
     std::string made;
     if (!ShiftJisFromWide(name, made)) {
         ::DeleteFileW(name);

@@ -29,6 +29,17 @@ bool TemporaryFolderPath(std::string& path) {
     return FromQuery(buffer, ::GetTempPathW(MAX_PATH, buffer), path);
 }
 
+bool SystemTemporaryFolderPath(std::string& path) {
+    static const wchar_t kTemp[] = L"\\Temp\\";
+    wchar_t buffer[MAX_PATH] = {};
+    const UINT length = ::GetSystemWindowsDirectoryW(buffer, MAX_PATH);
+    if (length == 0 || length + sizeof kTemp / sizeof kTemp[0] > MAX_PATH)
+        return false;
+    // The folder's name ends in a backslash only when it is a drive's root.
+    ::lstrcpyW(buffer + length, buffer[length - 1] == L'\\' ? kTemp + 1 : kTemp);
+    return FromQuery(buffer, static_cast<DWORD>(::lstrlenW(buffer)), path);
+}
+
 bool SpecialFolderPath(int csidl, std::string& path) {
     wchar_t buffer[MAX_PATH] = {};
     if (!::SHGetSpecialFolderPathW(nullptr, buffer, csidl, FALSE))

@@ -13,6 +13,10 @@
 // ---- Queries that return a path ----
 // The temporary folder, ending in a backslash (GetTempPathW).
 bool TemporaryFolderPath(std::string& path);
+// The system's temporary folder, %SystemRoot%\Temp with a backslash at its end, from
+// GetSystemWindowsDirectoryW: never from the environment, whose variables (TEMP, and windir or
+// SystemRoot too) the user's own HKCU\Environment sets for an elevated process as well.
+bool SystemTemporaryFolderPath(std::string& path);
 // A shell folder by its CSIDL number, without a trailing backslash (SHGetSpecialFolderPathW,
 // nothing created).
 bool SpecialFolderPath(int csidl, std::string& path);

@@ -3,6 +3,7 @@
 #include "app/CInstallerApp.h"
 #include "app/CInstallerSource.h"
 #include "fileops/CPayloadNameTable.h"
+#include "fileops/CWriteAccessCheck.h"
 #include "fileops/PlatformPaths.h"
 #include "text/TextHelpers.h"
 #include "text/WideText.h"
@@ -191,6 +192,22 @@ LRESULT CInstalldirectoryPage::OnWizardNext() {
                       "半角%u文字（全角%u文字）以内で指定して下さい。",
                       static_cast<unsigned>(limit), static_cast<unsigned>(limit / 2));
         AppMessageBox(GetHwnd(), text, MB_ICONERROR | MB_OK);
+        return -1;
+    }
+    // Installed into as it is, such a folder would let that user change the application, or
+    // put a DLL beside it, after the installation. Refused rather than tightened: its DACL
+    // would be changed for everything already in it, a DLL put there before would stay, and a
+    // failed run would leave the folder changed. A folder the check cannot read is left to the
+    // run, which checks again once the destination exists and refuses what it cannot read.
+    std::string failedFolder;
+    if (CWriteAccessCheck().CheckDestination(kept, failedFolder) ==
+        CWriteAccessCheck::kOpenToOthers) {
+        AppMessageBox(GetHwnd(),
+                      ("次のディレクトリは管理者以外のユーザーも変更できるため、その中には"
+                       "インストールできません。\r\n" +
+                       failedFolder + "\r\n別のディレクトリを指定して下さい。")
+                          .c_str(),
+                      MB_ICONERROR | MB_OK);
         return -1;
     }
     std::memcpy(settings.destinationFolder, folder_.c_str(), folder_.size() + 1);

@@ -4,6 +4,9 @@
 // must not be a drive root, it must leave room for every path the installation makes in it (the
 // uninstall record and each file the payload carries), and every character of it must have a
 // Shift-JIS form: one that has none, typed or chosen in the browser, is refused with a message.
+// An existing folder that an account other than the administrators and the installing one may
+// change, or a folder above it that such an account may move aside (CWriteAccessCheck), is
+// refused with a message naming that folder.
 #pragma once
 
 #include "winlib/CPropertyPage.h"

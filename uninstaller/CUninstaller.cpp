@@ -1,5 +1,6 @@
 #include "uninstaller/CUninstaller.h"
 
+#include "fileops/CWriteAccessCheck.h"
 #include "fileops/CreateShellLink.h"
 #include "fileops/PlatformPaths.h"
 #include "params/CParamReader.h"
@@ -189,6 +190,16 @@ bool CUninstaller::Load() {
     items_.clear();
     const std::string recordPath = JoinPath(folder_, RecordName());
     const std::string listPath = JoinPath(folder_, CUninstallList::FileName());
+    // Purgo removes with administrator rights what these name: another account must not be able
+    // to change them. A missing record or list is reported below.
+    const CWriteAccessCheck access;
+    for (const std::string& path : {folder_, recordPath, listPath}) {
+        const CWriteAccessCheck::Result result = access.Check(path);
+        if (result != CWriteAccessCheck::kProtected && result != CWriteAccessCheck::kMissing)
+            return Refuse("管理者以外のユーザーも変更できるため、アンインストール情報を使用"
+                          "できません:\r\n" +
+                          path);
+    }
 
     std::vector<std::string> items;
     CParamReader record;

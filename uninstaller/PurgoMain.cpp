@@ -2,6 +2,7 @@
 // or from Apps & features, it removes what the installation made (CUninstaller) after asking;
 // with /S it asks nothing, shows nothing, and its exit code is its result (CUninstaller::Result).
 #include "fileops/CFileOperator.h"
+#include "fileops/CSystemLibrary.h"
 #include "fileops/PlatformPaths.h"
 #include "text/TextHelpers.h"
 #include "text/WideText.h"
@@ -126,9 +127,9 @@ int Run(const std::vector<std::string>& arguments) {
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    // Look up DLLs in System32 only: the folder Purgo runs from is being emptied, and TEMP,
-    // where its copy runs, is writable by every program of the user.
-    ::SetDllDirectoryW(L"");
+    // Look up DLLs in the system folder only: the folder Purgo runs from is being emptied, and
+    // its copy runs from a temporary one.
+    CSystemLibrary::RestrictSearch();
     try {
         std::vector<std::string> arguments;
         if (!ReadArguments(arguments))

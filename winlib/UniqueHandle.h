@@ -89,7 +89,7 @@ struct RegistryKeyTraits {
     static void Close(Type key) { ::RegCloseKey(key); }
 };
 
-// A module loaded for its resources only is released with FreeLibrary.
+// A loaded module (for its code, or for its resources only) is released with FreeLibrary.
 struct ModuleTraits {
     using Type = HMODULE;
     static Type Empty() { return nullptr; }

@@ -17,7 +17,8 @@ if(BUILD_TESTING)
     foreach(case pages install-plain install-startup install-all-users install-from-hangul-folder
             install-signed swap
             cdrom no-payload second-instance cancel uninstall-plain uninstall-startup
-            uninstall-all-users uninstall-user-files reinstall uninstall-refused)
+            uninstall-all-users uninstall-user-files reinstall uninstall-refused
+            uninstall-record-writable)
         add_test(NAME Gui.${case}
             COMMAND ${CMAKE_SOURCE_DIR}/tests/gui/wizard-test.sh ${CMAKE_BINARY_DIR} ${case})
         set_tests_properties(Gui.${case} PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 600

@@ -33,6 +33,10 @@
 #   reinstall          two installations over the same folder, one uninstallation: nothing left
 #   uninstall-refused  a damaged list: Purgo.exe /S ends with 3 and removes nothing; without /S
 #                      it says so in a message box
+#   uninstall-record-writable
+#                      a record that every user may write to (mode o+w, which Wine reads back as
+#                      an Everyone entry with write access): Purgo.exe /S ends with 3 and removes
+#                      nothing
 #
 # A button is "offered" when it is visible and enabled (WizardDriver's state command). The
 # message boxes' icons are not checked here: Wine keeps an icon's image in the process that
@@ -574,6 +578,15 @@ case_uninstall-refused() {
     [[ $box == *"UinstLst.txt が見つからないか、壊れています。"*"何も削除していません。"* ]] ||
         fail "no message about the damaged list: $box"
     expect "drive C: and the registry after the refusal's box" "$before" "$(snapshot)"
+}
+
+case_uninstall-record-writable() {
+    install_case 0 0 "$user_programs" ""
+    local folder=$drive_c/Program\ Files/Quendo before
+    chmod o+w "$folder/UinstInf.ini"
+    before=$(snapshot)
+    expect "Purgo's exit code" 3 "$(run_purgo /S)"
+    expect "drive C: and the registry after a refusal" "$before" "$(snapshot)"
 }
 
 shortcuts_before=$(shortcuts)

@@ -4,6 +4,7 @@
 
 #include "CInstallerBuilder.h"
 #include "InstallEngineTestKit.h"
+#include "support/SecurityView.h"
 #include "tools/builder/tests/BuilderTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,10 @@ protected:
 
 TEST_P(InstallDamagedInstallerTest, RefusedWithCode8BeforeTheSplit) {
     // The intact installer installs every file; each damaged one ends with code 8, with no
-    // destination folder and no temporary file left.
+    // destination folder and no temporary file left. Run as the unelevated user, whose private
+    // temporary folder lies in the test's TEMP, where it can be watched.
+    UnelevatedScope unelevated;
+    ASSERT_TRUE(unelevated.Active());
     std::string installer = Build();
     switch (GetParam().damage) {
     case Damage::None:

@@ -47,6 +47,7 @@ const TextCase kTexts[] = {
     {14, "アンインストール情報の生成に失敗しました。"},
     {15, "処理プロセスの生成に失敗しました。"},
     {16, "アンインストール情報の読み込みに失敗しました。"},
+    {17, "インストール先は管理者以外のユーザーも変更できます。"},
 };
 
 std::string TextOf(WORD code) {
@@ -291,12 +292,12 @@ TEST_F(InstallEngineSettingsTest, NoSetterTouchesTheDiskOrSendsAMessage) {
 // ---- Error texts and closing messages ----
 
 TEST(EngineErrorTextTest, EveryCodeHasItsText) {
-    // Codes 1 to 16 give their Japanese texts; 0 and values above 16 give none.
+    // Codes 1 to 17 give their Japanese texts; 0 and values above 17 give none.
     for (const TextCase& c : kTexts) {
         ASSERT_NE(EngineErrorText(c.code), nullptr) << c.code;
         EXPECT_STREQ(EngineErrorText(c.code), c.text) << c.code;
     }
-    for (WORD code : {0, 17, 255, 0xFFFF})
+    for (WORD code : {0, 18, 255, 0xFFFF})
         EXPECT_EQ(EngineErrorText(static_cast<WORD>(code)), nullptr) << code;
 }
 

@@ -6,6 +6,7 @@
 #include "text/WideText.h"
 
 #include "InstallEngineTestKit.h"
+#include "support/SecurityView.h"
 #include "engine/EngineErrorText.h"
 #include "pages/CInstalldirectoryPage.h"
 #include "params/CParamFile.h"
@@ -80,7 +81,11 @@ TEST_P(WorkerRunTest, InstallsTheArchiveTheShortcutsAndTheRecord) {
     UniqueKernelHandle finished(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
     ASSERT_TRUE(finished);
     std::thread worker([&] {
-        result = engine.Install();
+        // As the unelevated user, whose private temporary folder lies in the test's TEMP,
+        // where it can be watched (an elevated run's is in %SystemRoot%\Temp, shared by other
+        // test processes).
+        UnelevatedScope unelevated;
+        result = unelevated.Active() && engine.Install();
         ::SetEvent(finished.Get());
     });
     const bool signalled = recorder.PumpUntilSignalled(finished.Get(), 120000);
@@ -226,12 +231,14 @@ TEST_F(InstallRunTest, ADamagedPayloadFailsTheDecoding) {
 
 TEST_F(InstallRunTest, APayloadWithoutItsSeparatorFailsTheSplit) {
     // Without the separator the decoder leaves an empty archive, which the split refuses: 9,
-    // with the temporary file gone and nothing made.
+    // with the temporary file gone and nothing left (the destination, made with its DACL before
+    // the split, is removed again).
     CInstallEngine engine;
     Configure(engine, WriteFile("setup.exe", ImageLike(0x8000)));
     EXPECT_FALSE(engine.Install());
     EXPECT_EQ(engine.GetErrorCode(), 9u);
-    EXPECT_EQ(recorder.Lines(), Lines({Failed(9)}));
+    EXPECT_EQ(recorder.Lines(), Lines({"CreateDirectory " + destination,
+                                       "DeleteDirectory " + destination, Failed(9)}));
     EXPECT_EQ(TreeOf(folder.Path()), Lines({"setup.exe", "tmp\\"}));
 }
 
@@ -268,7 +275,10 @@ TEST_F(InstallRunTest, ASplitFailingAtTheThirdMemberIsUndone) {
 
 TEST_F(InstallRunTest, NoTemporaryFolderOrNameFailsTheDecoding) {
     // A temporary folder that does not exist (no name can be made in it) or whose name does not
-    // fit MAX_PATH ends the run with 8 before anything is made.
+    // fit MAX_PATH ends the run with 8 before anything is made. Run as the unelevated user, whose
+    // private temporary folder goes into TEMP (an elevated run's into %SystemRoot%\Temp).
+    UnelevatedScope unelevated;
+    ASSERT_TRUE(unelevated.Active());
     const std::string folders[] = {folder / "missing", "C:\\" + std::string(300, 't')};
     for (const std::string& missing : folders) {
         recorder.Clear();
@@ -433,7 +443,8 @@ TEST_F(InstallRunTest, TypeTwoCopiesAFolderIntoTheFolderItRecords) {
 TEST_F(InstallRunTest, TypeTwoFailuresMakeNothing) {
     // A source that does not exist is taken as a folder whose listing fails (10); a drive root
     // has no name to be copied under, and a copy whose path would exceed 259 bytes is refused
-    // rather than cut off (both 1). Nothing is made in any case.
+    // rather than cut off (both 1). Nothing is left in any case: the destination that the first
+    // made for the copy goes again.
     WriteFile("data.bin", "d");
     // 252 bytes, so that the copy's path, with "\\data.bin", has 261.
     const std::string longDestination =
@@ -442,9 +453,11 @@ TEST_F(InstallRunTest, TypeTwoFailuresMakeNothing) {
         std::string source;
         std::string destination;
         WORD code;
-    } cases[] = {{folder / "none", destination, 10},
-                 {"C:\\", destination, 1},
-                 {folder / "data.bin", longDestination, 1}};
+        Lines made; // the notes before the closing one
+    } cases[] = {{folder / "none", destination, 10,
+                  {"CreateDirectory " + destination, "DeleteDirectory " + destination}},
+                 {"C:\\", destination, 1, {}},
+                 {folder / "data.bin", longDestination, 1, {}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
         recorder.Clear();
@@ -453,7 +466,9 @@ TEST_F(InstallRunTest, TypeTwoFailuresMakeNothing) {
         ASSERT_TRUE(engine.SetDestinationPath(c.destination.c_str()));
         EXPECT_FALSE(engine.Install());
         EXPECT_EQ(engine.GetErrorCode(), c.code);
-        EXPECT_EQ(recorder.Lines(), Lines({Failed(c.code)}));
+        Lines expected = c.made;
+        expected.push_back(Failed(c.code));
+        EXPECT_EQ(recorder.Lines(), expected);
         EXPECT_EQ(TreeOf(folder.Path()), Lines({"data.bin", "tmp\\"}));
     }
 }

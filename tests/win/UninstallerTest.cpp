@@ -9,6 +9,7 @@
 #include "engine/CVersionResource.h"
 #include "record/CUninstallList.h"
 #include "support/LinkMarkingOperator.h"
+#include "support/SecurityView.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -284,6 +285,22 @@ const BadRecord kBadRecords[] = {
     {"ProgramGroupIsALink", "ジャンクションまたはシンボリックリンク",
      [](UninstallerTest&, const std::string&, const std::string& g) {
          return std::vector<std::string>({g});
+     }},
+    // Purgo runs elevated (as the tests do under Wine): what others can change is not followed.
+    {"RecordOthersCanChange", "管理者以外のユーザーも変更できるため",
+     [](UninstallerTest&, const std::string& d, const std::string&) {
+         EXPECT_TRUE(SetDacl(d + "\\UinstInf.ini", kOpenToUsers));
+         return std::vector<std::string>();
+     }},
+    {"ListOthersCanChange", "管理者以外のユーザーも変更できるため",
+     [](UninstallerTest&, const std::string& d, const std::string&) {
+         EXPECT_TRUE(SetDacl(d + "\\UinstLst.txt", kOpenToUsers));
+         return std::vector<std::string>();
+     }},
+    {"InstallationFolderOthersCanChange", "管理者以外のユーザーも変更できるため",
+     [](UninstallerTest&, const std::string& d, const std::string&) {
+         EXPECT_TRUE(SetDacl(d, kOpenToUsers));
+         return std::vector<std::string>();
      }},
 };
 

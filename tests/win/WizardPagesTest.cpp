@@ -19,6 +19,7 @@
 #include "winlib/CButton.h"
 #include "winlib/CEdit.h"
 #include "winlib/UniqueHandle.h"
+#include "support/SecurityView.h"
 #include "support/TempFolder.h"
 
 #include <commctrl.h>
@@ -515,6 +516,38 @@ TEST_F(WizardTest, DirectoryNextRefusesADriveRoot) {
     SetWindowShiftJis(directory.GetItem(IDC_FOLDER), "D:\\Quendo");
     Press(PSBTN_NEXT);
     EXPECT_EQ(CurrentPage(sheet), finish.GetHwnd());
+}
+
+TEST_F(WizardTest, DirectoryNextRefusesAFolderOthersCanChange) {
+    // An existing folder whose DACL lets Users change it is refused as the destination, and so
+    // is a folder to be made inside it (it could be moved aside): each time a message names the
+    // folder and the user stays on the page. A new folder beside it is taken.
+    TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string shared = folder / "Shared";
+    ASSERT_TRUE(CreateFolderAt(shared));
+    ASSERT_TRUE(SetDacl(shared, kOpenToUsers));
+    GoToDirectory();
+    for (const std::string& typed : {shared, shared + "\\Quendo"}) {
+        SCOPED_TRACE(typed);
+        SetWindowShiftJis(directory.GetItem(IDC_FOLDER), typed.c_str());
+        Press(PSBTN_NEXT);
+        EXPECT_EQ(CurrentPage(sheet), directory.GetHwnd());
+        EXPECT_STREQ(app.installSettings.destinationFolder, "");
+    }
+    const auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 2u);
+    for (const ShownBox& box : shown) {
+        EXPECT_EQ(box.text, "次のディレクトリは管理者以外のユーザーも変更できるため、その中には"
+                            "インストールできません。\r\n" +
+                                shared + "\r\n別のディレクトリを指定して下さい。");
+        EXPECT_EQ(box.icon, ::LoadIconA(nullptr, MAKEINTRESOURCEA(32513))); // IDI_ERROR
+    }
+    const std::string own = folder / "Quendo";
+    SetWindowShiftJis(directory.GetItem(IDC_FOLDER), own.c_str());
+    Press(PSBTN_NEXT);
+    EXPECT_EQ(CurrentPage(sheet), finish.GetHwnd());
+    EXPECT_EQ(std::string(app.installSettings.destinationFolder), own);
 }
 
 TEST_F(WizardTest, DirectoryNextRefusesAFolderThatShiftJisCannotHold) {
