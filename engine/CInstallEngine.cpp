@@ -465,8 +465,12 @@ bool CInstallEngine::RegisterUninstallEntry() {
 
     entryRoot_ = CUninstallEntry::RootName(allUsers);
     bool createdNew = false;
-    const bool registered = CUninstallEntry::Register(entryRoot_, entryName_, values, createdNew);
+    bool madeUninstallKey = false;
+    const bool registered =
+        CUninstallEntry::Register(entryRoot_, entryName_, values, createdNew, madeUninstallKey);
     entryCreatedNew_ = createdNew;
+    if (madeUninstallKey)
+        uninstallKeyRoot_ = entryRoot_;
     if (!registered)
         entryRoot_.clear();
     return registered;
@@ -493,7 +497,10 @@ bool CInstallEngine::WriteUninstallList() {
         return false;
     CUninstallList list;
     CUninstallList earlier;
+    // The Uninstall key that an earlier installation made goes with this one's entry.
+    bool madeUninstallKey = !uninstallKeyRoot_.empty();
     if (earlier.Read(path)) {
+        madeUninstallKey |= earlier.MadeUninstallKey() && earlier.RegistryRoot() == entryRoot_;
         for (const CUninstallList::Entry& entry : earlier.Entries()) {
             if (InInstalledPlace(entry.path) && !IsGone(entry.path))
                 list.Add(entry.kind, entry.path);
@@ -516,7 +523,7 @@ bool CInstallEngine::WriteUninstallList() {
             list.AddFile(path);
     }
     if (!entryRoot_.empty())
-        list.SetRegistryEntry(entryRoot_, entryName_);
+        list.SetRegistryEntry(entryRoot_, entryName_, madeUninstallKey);
 
     CRunJournal& journal = fileOperator_.Journal();
     if (!journal.SetAside(path))
@@ -532,6 +539,9 @@ void CInstallEngine::Rollback() {
     if (entryCreatedNew_ && !CUninstallEntry::Remove(entryRoot_, entryName_))
         errorCode_ = kErrorInternal;
     entryCreatedNew_ = false;
+    if (!uninstallKeyRoot_.empty() && !CUninstallEntry::RemoveUninstallKeyIfEmpty(uninstallKeyRoot_))
+        errorCode_ = kErrorInternal;
+    uninstallKeyRoot_.clear();
     for (const std::string& item : installedItems_)
         RemoveItem(item);
     // A folder the run created that no recorded item covers (a program group whose first

@@ -88,6 +88,7 @@ private:
     std::string entryUninstaller_;
     std::string entryRoot_;       // "HKLM" or "HKCU" once registered
     bool entryCreatedNew_ = false; // the key did not exist before this run
+    std::string uninstallKeyRoot_; // the root whose ...\Uninstall key this run made, or ""
     HWND notifyWindow_ = nullptr;
     UINT notifyMessage_ = 0;
 };

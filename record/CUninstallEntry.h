@@ -27,10 +27,15 @@ public:
     static std::string KeyPath(const std::string& name);
 
     // Creates or opens the key and sets every value (NoModify and NoRepair as 1). createdNew
-    // tells whether the key was made now, so that a rollback removes only a key of its own.
+    // tells whether the key was made now, so that a rollback removes only a key of its own;
+    // madeUninstallKey whether ...\CurrentVersion\Uninstall itself was made now (a new user's
+    // HKCU has none until a program registers there), so that it goes when it is left empty.
     static bool Register(const std::string& rootName, const std::string& name,
-                         const Values& values, bool& createdNew);
+                         const Values& values, bool& createdNew, bool& madeUninstallKey);
     // Removes the key with its values; a key that is not there counts as removed.
     static bool Remove(const std::string& rootName, const std::string& name);
+    // Removes ...\CurrentVersion\Uninstall of the root when it holds no key and no value; one
+    // that holds anything, or is not there, counts as done.
+    static bool RemoveUninstallKeyIfEmpty(const std::string& rootName);
     static bool Exists(const std::string& rootName, const std::string& name);
 };

@@ -257,6 +257,9 @@ int CUninstaller::Remove() {
 
     bool removed = list_.RegistryRoot().empty() ||
                    CUninstallEntry::Remove(list_.RegistryRoot(), list_.RegistryName());
+    // The Uninstall key goes too when the installation made it and nothing else is in it now.
+    if (removed && list_.MadeUninstallKey())
+        removed = CUninstallEntry::RemoveUninstallKeyIfEmpty(list_.RegistryRoot());
     for (const std::string& path : {recordPath, listPath}) {
         SetPathAttributes(path, FILE_ATTRIBUTE_NORMAL);
         if (!IsGone(path) && !fileOperator_.DeleteFile(path.c_str()))
