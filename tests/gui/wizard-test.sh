@@ -45,6 +45,15 @@ build=$(cd "$1" && pwd)
 case_name=$2
 # shellcheck source=tests/gui/gui-session.sh
 source "$here/gui-session.sh"
+# Each case has an X display of its own, so that cases run side by side with each other and with
+# the in-process tests: under Wine a window keeps the keyboard focus only while it is X's active
+# window, which a window of any other test on the same display can take. QUENDO_GUI_DISPLAY
+# shows a case on a display of your choice instead, to watch it.
+if [ -n "${QUENDO_GUI_DISPLAY:-}" ]; then
+    export DISPLAY=$QUENDO_GUI_DISPLAY
+else
+    unset DISPLAY
+fi
 
 prefix=$build/gui-prefixes/$case_name
 installer_pid=
