@@ -20,13 +20,14 @@ prefix=$root/demo-prefix
 shots=$root/demo-screenshots
 marker=$root/demo-started
 install_demo() {
+    echo "  $root/dist/x64/QuendoSetup.exe in the prefix $prefix"
     touch "$marker"
     # The copy of the clean prefix keeps its files' times, so everything the run makes is newer.
     sleep 1
     QUENDO_INSTALLER=$root/dist/x64/QuendoSetup.exe QUENDO_PREFIX=$prefix \
-        "$top/tests/gui/take-screenshots.sh" "$root/win64" "$shots" | sed 's/^/  /'
+        "$top/tests/gui/take-screenshots.sh" "$root/win64" "$shots" | sed -u 's/^/  /'
 }
-step "Installing $root/dist/x64/QuendoSetup.exe under Wine (prefix $prefix)" install_demo
+step "Installing the x86_64 demo installer under Wine" install_demo
 step "What was installed" "$top/scripts/show-install.sh" "$prefix" "$root/win64" "$marker"
 
 echo

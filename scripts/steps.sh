@@ -4,8 +4,13 @@
 #
 #   step <title> <command...>   runs the command as one step; returns its status
 #   steps_summary               prints each step's time and status, and the total
-#   steps_record <title> <seconds> <status>
+#   steps_record <title> <seconds> <status> [cpu seconds]
 #                               adds a step that ran elsewhere (in a lane of its own)
+#
+# Beside the wall time each step shows the processor time of the processes it waited for (user
+# and system, from the shell's 'times'): on a machine shared with other work the wall time
+# grows with the load, the processor time much less. Programs that outlive the step (a
+# persistent wineserver, Xvfb) are not in it.
 
 steps_lines=()
 steps_started=$EPOCHREALTIME
@@ -14,22 +19,40 @@ steps_seconds_since() { # start time ($EPOCHREALTIME)
     bc <<<"scale=1; (${EPOCHREALTIME/,/.} - ${1/,/.}) / 1"
 }
 
+# Sets steps_cpu_now to the user and system time of the children waited for so far, in
+# seconds. 'times' must run in this shell, its output through a file: in a pipe or in $(...) it
+# would run in a subshell and count that subshell's children only.
+steps_times_file=$(mktemp)
+steps_cpu() {
+    times >"$steps_times_file"
+    steps_cpu_now=$(tail -n 1 "$steps_times_file" | awk '{ sum = 0
+        for (i = 1; i <= NF; ++i) { split($i, part, "m"); sub("s", "", part[2])
+                                    sum += part[1] * 60 + part[2] }
+        printf "%.1f", sum }')
+}
+
 steps_record() {
-    local title=$1 seconds=$2 status=$3 mark=
+    local title=$1 seconds=$2 status=$3 cpu=${4:-} mark=
     [ "$status" -eq 0 ] || mark="  (failed: exit $status)"
-    steps_lines+=("$(printf '%8.1f s  %s%s' "$seconds" "$title" "$mark")")
+    steps_lines+=("$(printf '%8.1f s %10s  %s%s' "$seconds" "${cpu:+${cpu} s cpu}" "$title" \
+        "$mark")")
 }
 
 step() {
     local title=$1
     shift
     echo "== $title"
-    local started=$EPOCHREALTIME status=0
+    local started=$EPOCHREALTIME cpu_started status=0
+    steps_cpu
+    cpu_started=$steps_cpu_now
     "$@" || status=$?
-    local seconds
+    local seconds cpu
     seconds=$(steps_seconds_since "$started")
-    steps_record "$title" "$seconds" "$status"
-    printf '   %s: %.1f s%s\n' "$title" "$seconds" "$([ $status -eq 0 ] || echo ", failed")"
+    steps_cpu
+    cpu=$(printf '%.1f' "$(bc <<<"$steps_cpu_now - $cpu_started")")
+    steps_record "$title" "$seconds" "$status" "$cpu"
+    printf '   %s: %.1f s (%s s processor time)%s\n' "$title" "$seconds" "$cpu" \
+        "$([ $status -eq 0 ] || echo ", failed")"
     return $status
 }
 
@@ -37,5 +60,7 @@ steps_summary() {
     echo
     echo "== Time per step"
     printf '%s\n' "${steps_lines[@]}"
-    printf '%8.1f s  total\n' "$(steps_seconds_since "$steps_started")"
+    steps_cpu
+    printf '%8.1f s %10s  total\n' "$(steps_seconds_since "$steps_started")" \
+        "$steps_cpu_now s cpu"
 }

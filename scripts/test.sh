@@ -63,29 +63,32 @@ windows_ctest=(ctest --output-on-failure -j "$jobs" --repeat until-pass:2)
 #    whose behaviour cannot depend on the code page (label codepage-free: the platform-free
 #    suites, and the end-to-end cases named in tests/gui/CMakeLists.win.cmake).
 lane() { # tree, title
-    local tree=$1 title=$2 lane_status=0 started seconds
+    local tree=$1 title=$2 lane_status=0
     unset DISPLAY
     private_display_start || return 1
     trap private_display_stop EXIT
-    started=$EPOCHREALTIME
-    echo "== Windows tests, $title, Japanese locale (code page 932)"
-    "${windows_ctest[@]}" --test-dir "$root/$tree" || lane_status=1
-    seconds=$(steps_seconds_since "$started")
-    printf '%s\t%s\t%s\n' "Windows tests, $title, code page 932" "$seconds" $lane_status \
-        >"$root/$tree/lane-steps"
-    started=$EPOCHREALTIME
-    local second_status=0
-    echo "== Windows tests, $title, non-Japanese locale (code page 1252)"
-    QUENDO_WINE_LOCALE=C.UTF-8 "${windows_ctest[@]}" --test-dir "$root/$tree" \
-        -LE 'static|codepage-free' || second_status=1
-    seconds=$(steps_seconds_since "$started")
-    printf '%s\t%s\t%s\n' "Windows tests, $title, code page 1252" "$seconds" $second_status \
-        >>"$root/$tree/lane-steps"
-    private_display_stop
-    [ $lane_status -eq 0 ] && [ $second_status -eq 0 ]
+    lane_pass "$tree" "Windows tests, $title, code page 932" || lane_status=1
+    QUENDO_WINE_LOCALE=C.UTF-8 lane_pass "$tree" "Windows tests, $title, code page 1252" \
+        -LE 'static|codepage-free' || lane_status=1
+    return $lane_status
+}
+
+lane_pass() { # tree, title, ctest options...: one ctest run, its times kept for the summary
+    local tree=$1 title=$2 status=0 started=$EPOCHREALTIME cpu_started
+    shift 2
+    steps_cpu
+    cpu_started=$steps_cpu_now
+    echo "== $title"
+    "${windows_ctest[@]}" --test-dir "$root/$tree" "$@" || status=1
+    steps_cpu
+    printf '%s\t%s\t%s\t%s\n' "$title" "$(steps_seconds_since "$started")" $status \
+        "$(printf '%.1f' "$(bc <<<"$steps_cpu_now - $cpu_started")")" >>"$root/$tree/lane-steps"
+    return $status
 }
 
 lanes_started=$EPOCHREALTIME
+steps_cpu
+lanes_cpu_started=$steps_cpu_now
 echo "== Windows tests: the x86_64 and i686 lanes side by side (lines marked with their lane)"
 for pair in win64:x86_64 win32:i686; do
     tree=${pair%%:*}
@@ -93,16 +96,20 @@ for pair in win64:x86_64 win32:i686; do
     (lane "$tree" "${pair#*:}" 2>&1 | sed -u "s/^/[${pair#*:}] /"; exit "${PIPESTATUS[0]}") &
     lane_pids+=($!)
 done
+lanes_status=0
 for pid in "${lane_pids[@]}"; do
-    wait "$pid" || status=1
+    wait "$pid" || lanes_status=1
 done
+[ $lanes_status -eq 0 ] || status=1
 lane_pids=()
 for tree in win64 win32; do
-    while IFS=$'\t' read -r title seconds lane_status; do
-        steps_record "  $title" "$seconds" "$lane_status"
+    while IFS=$'\t' read -r title seconds lane_status cpu; do
+        steps_record "  $title" "$seconds" "$lane_status" "$cpu"
     done <"$root/$tree/lane-steps"
 done
-steps_record "Windows tests, both lanes" "$(steps_seconds_since "$lanes_started")" $status
+steps_cpu
+steps_record "Windows tests, both lanes" "$(steps_seconds_since "$lanes_started")" $lanes_status \
+    "$(printf '%.1f' "$(bc <<<"$steps_cpu_now - $lanes_cpu_started")")"
 
 step "Reproducible stubs" "$top/scripts/check-reproducible.sh" "$root" || status=1
 if [ -x "$top/scripts/fuzz.sh" ]; then

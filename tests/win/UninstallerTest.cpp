@@ -429,15 +429,17 @@ TEST_P(UninstallKeyTest, GoesWithTheEntryOnlyWhenTheInstallationMadeIt) {
     // The key goes when an installation made it and Purgo leaves it empty; a key that was there
     // before, or that holds another program's entry, stays.
     const UninstallKeyCase& test = GetParam();
-    if (test.thereBefore)
+    if (test.thereBefore) {
         ASSERT_TRUE(MakeKey(uninstallKey));
+    }
     ASSERT_EQ(KeyExists(uninstallKey), test.thereBefore);
     for (int i = 0; i < test.installations; ++i)
         Install();
     EXPECT_TRUE(CUninstallEntry::Exists("HKCU", entryName));
     EXPECT_EQ(ListSaysMadeUninstallKey(), test.listed);
-    if (test.anotherEntry)
+    if (test.anotherEntry) {
         ASSERT_TRUE(MakeKey(uninstallKey + L"\\Another"));
+    }
 
     CFileOperator op;
     CUninstaller uninstaller = Uninstaller(op);
