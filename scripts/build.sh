@@ -45,10 +45,11 @@ build() { # tree, targets...
         rm -f "$log"
         return 1
     fi
-    grep -v '^\[' "$log" || true
+    grep -v -e '^\[' -e '^ninja: no work to do' "$log" || true
     rm -f "$log"
-    printf '   %s (%s): %.1f s\n' "$name" "${*:-everything}" \
-        "$(bc <<<"${EPOCHREALTIME/,/.} - ${started/,/.}")"
+    awk -v name="$name" -v what="${*:-everything}" -v now="${EPOCHREALTIME/,/.}" \
+        -v started="${started/,/.}" \
+        'BEGIN { printf "   %s (%s): %.1f s\n", name, what, now - started }'
 }
 
 testing=ON

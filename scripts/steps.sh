@@ -15,8 +15,13 @@
 steps_lines=()
 steps_started=$EPOCHREALTIME
 
+# Differences in tenths of a second, by awk: bc is not on every fresh machine.
+steps_difference() { # later, earlier
+    awk -v later="${1/,/.}" -v earlier="${2/,/.}" 'BEGIN { printf "%.1f", later - earlier }'
+}
+
 steps_seconds_since() { # start time ($EPOCHREALTIME)
-    bc <<<"scale=1; (${EPOCHREALTIME/,/.} - ${1/,/.}) / 1"
+    steps_difference "$EPOCHREALTIME" "$1"
 }
 
 # Sets steps_cpu_now to the user and system time of the children waited for so far, in
@@ -49,7 +54,7 @@ step() {
     local seconds cpu
     seconds=$(steps_seconds_since "$started")
     steps_cpu
-    cpu=$(printf '%.1f' "$(bc <<<"$steps_cpu_now - $cpu_started")")
+    cpu=$(steps_difference "$steps_cpu_now" "$cpu_started")
     steps_record "$title" "$seconds" "$status" "$cpu"
     printf '   %s: %.1f s (%s s processor time)%s\n' "$title" "$seconds" "$cpu" \
         "$([ $status -eq 0 ] || echo ", failed")"

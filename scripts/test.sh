@@ -82,7 +82,7 @@ lane_pass() { # tree, title, ctest options...: one ctest run, its times kept for
     "${windows_ctest[@]}" --test-dir "$root/$tree" "$@" || status=1
     steps_cpu
     printf '%s\t%s\t%s\t%s\n' "$title" "$(steps_seconds_since "$started")" $status \
-        "$(printf '%.1f' "$(bc <<<"$steps_cpu_now - $cpu_started")")" >>"$root/$tree/lane-steps"
+        "$(steps_difference "$steps_cpu_now" "$cpu_started")" >>"$root/$tree/lane-steps"
     return $status
 }
 
@@ -109,7 +109,7 @@ for tree in win64 win32; do
 done
 steps_cpu
 steps_record "Windows tests, both lanes" "$(steps_seconds_since "$lanes_started")" $lanes_status \
-    "$(printf '%.1f' "$(bc <<<"$steps_cpu_now - $lanes_cpu_started")")"
+    "$(steps_difference "$steps_cpu_now" "$lanes_cpu_started")"
 
 step "Reproducible stubs" "$top/scripts/check-reproducible.sh" "$root" || status=1
 if [ -x "$top/scripts/fuzz.sh" ]; then
