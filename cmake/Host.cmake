@@ -11,6 +11,7 @@ if(BUILD_TESTING)
     target_include_directories(portable_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_compile_definitions(portable_tests PRIVATE QUENDO_SOURCE_DIR="${CMAKE_SOURCE_DIR}/")
     quendo_check_no_separator(portable_tests)
+    quendo_test_program(portable_tests)
     gtest_discover_tests(portable_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES)
 endif()
 

@@ -85,6 +85,7 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/app/WinMain.cpp)
         COMMAND ${CMAKE_SOURCE_DIR}/cmake/check-pe.sh ${CMAKE_OBJDUMP}
                 $<TARGET_FILE:QuendoSetup> ${quendo_pe_format} ${quendo_stub_max_bytes})
     set_tests_properties(QuendoSetup.StaticChecks PROPERTIES LABELS static)
+    quendo_test_needs(QuendoSetup)
 endif()
 
 if(BUILD_TESTING)
@@ -93,6 +94,9 @@ if(BUILD_TESTING)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
     add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    # Quick to build, as the test programs are (quendo_test_program).
+    target_compile_options(gtest PRIVATE -O1)
+    target_compile_options(gtest_main PRIVATE -O1)
     include(GoogleTest)
 
     file(GLOB win_test_sources CONFIGURE_DEPENDS

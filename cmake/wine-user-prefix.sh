@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Makes a fresh throwaway prefix for running the installer as a user would (screenshots, the
-# demo, interactive runs): a copy of the build's test prefix, so nothing installed by an earlier
-# run remains, with the MS Gothic faces replaced by their nearest IPA fonts. Without that Wine
+# demo, the end-to-end tests, interactive runs): a copy of a prefix made for copying (the
+# build's wineprefix-clean; made here when missing), so nothing installed by an earlier run
+# remains, with the MS Gothic faces replaced by their nearest IPA fonts. Without that Wine
 # falls back to the fixed-pitch IPAGothic for "ＭＳ Ｐゴシック", whose wider glyphs cut the
 # welcome text short: a difference of this machine, not of Windows.
-#   cmake/wine-user-prefix.sh <test prefix> <new prefix> [virtual desktop size, e.g. 640x420]
+#   cmake/wine-user-prefix.sh <base prefix> <new prefix> [virtual desktop size, e.g. 640x420]
 # A virtual desktop gives the windows a frame and caption when no window manager runs.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -21,7 +22,7 @@ rm -f "$prefix/.quendo-ready"
 # The CD-ROM drive R: is a link to a folder of the prefix it was made in; point the copy's at
 # its own folder, so that what lands there can be seen.
 ln -sfn "$prefix/cdrom" "$prefix/dosdevices/r:"
-# The test prefix may hold what the unit tests' runs of the engine left in the installer's
+# A base that tests have run in may hold what the engine's runs left in the installer's
 # standard places; the copy starts as a prefix where the installer has never run.
 for menu in "$prefix"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu \
     "$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu"; do

@@ -459,18 +459,22 @@ bool CInstallEngine::WriteUninstallList() {
     // An earlier list here (the same application installed before), and the list of an
     // installation elsewhere whose entry and shortcuts this run has taken over: what of theirs
     // still exists in this run's places is this installation's now.
+    // So is the Uninstall key that holds the entry, when this run or one of theirs made it.
     CUninstallList earlier;
     earlier.Read(path);
+    bool madeUninstallKey = !entrySnapshot_.uninstallKeyExisted ||
+                            (earlier.MadeUninstallKey() && earlier.RegistryRoot() == entryRoot_);
     CUninstallList other;
     if (!otherInstallation_.empty() &&
         other.Read(JoinPath(otherInstallation_, CUninstallList::FileName()))) {
         for (const CUninstallList::Entry& entry : other.Entries())
             earlier.Add(entry.kind, entry.path);
+        madeUninstallKey |= other.MadeUninstallKey() && other.RegistryRoot() == entryRoot_;
     }
     CUninstallList list =
         CUninstallList::FromRun(installedItems_, fileOperator_.Journal(), path, earlier);
     if (!entryRoot_.empty())
-        list.SetRegistryEntry(entryRoot_, entryName_);
+        list.SetRegistryEntry(entryRoot_, entryName_, madeUninstallKey);
 
     CRunJournal& journal = fileOperator_.Journal();
     if (!journal.SetAside(path))

@@ -21,8 +21,26 @@ bool SetNumber(HKEY key, const wchar_t* name, DWORD value) {
                             sizeof value) == ERROR_SUCCESS;
 }
 
+const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
 std::wstring WideKeyPath(const std::string& name) {
     return WideFromShiftJis(CUninstallEntry::KeyPath(name));
+}
+
+// Counts the subkeys and values of the Uninstall key; the result of opening it.
+LONG CountUninstallKeyContents(HKEY root, DWORD& contents) {
+    HKEY raw = nullptr;
+    const LONG result =
+        ::RegOpenKeyExW(root, WideFromShiftJis(kUninstallKey).c_str(), 0, KEY_QUERY_VALUE, &raw);
+    if (result != ERROR_SUCCESS)
+        return result;
+    UniqueRegistryKey key(raw);
+    DWORD subKeys = 0;
+    DWORD values = 0;
+    const LONG query = ::RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subKeys, nullptr,
+                                          nullptr, &values, nullptr, nullptr, nullptr, nullptr);
+    contents = subKeys + values;
+    return query;
 }
 
 } // namespace
@@ -36,7 +54,7 @@ HKEY CUninstallEntry::RootKey(const std::string& rootName) {
 }
 
 std::string CUninstallEntry::KeyPath(const std::string& name) {
-    return "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + name;
+    return std::string(kUninstallKey) + "\\" + name;
 }
 
 bool CUninstallEntry::Register(const std::string& rootName, const std::string& name,
@@ -45,10 +63,11 @@ bool CUninstallEntry::Register(const std::string& rootName, const std::string& n
     // A name with a double-byte character whose trail byte is 0x5C (表) is one key, not two.
     if (root == nullptr || name.empty() || MbsFindChar(name, '\\') != std::string::npos)
         return false;
+    // RegCreateKeyExW makes a missing Uninstall key silently (a fresh profile's HKCU has none):
+    // Capture has told beforehand whether it was there.
     HKEY raw = nullptr;
-    DWORD disposition = 0;
     if (::RegCreateKeyExW(root, WideKeyPath(name).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                          KEY_SET_VALUE, nullptr, &raw, &disposition) != ERROR_SUCCESS)
+                          KEY_SET_VALUE, nullptr, &raw, nullptr) != ERROR_SUCCESS)
         return false;
     UniqueRegistryKey key(raw);
     return SetText(key.Get(), L"DisplayName", values.displayName) &&
@@ -88,9 +107,14 @@ HKEY OpenEntry(const std::string& rootName, const std::string& name, REGSAM acce
 bool CUninstallEntry::Capture(const std::string& rootName, const std::string& name,
                               Snapshot& snapshot) {
     snapshot = Snapshot();
+    HKEY root = RootKey(rootName);
+    if (root == nullptr)
+        return false;
+    DWORD contents = 0;
+    snapshot.uninstallKeyExisted = CountUninstallKeyContents(root, contents) != ERROR_FILE_NOT_FOUND;
     UniqueRegistryKey key(OpenEntry(rootName, name, KEY_QUERY_VALUE));
     if (!key)
-        return RootKey(rootName) != nullptr;
+        return true;
     snapshot.existed = true;
     DWORD count = 0;
     DWORD longestName = 0;
@@ -117,7 +141,8 @@ bool CUninstallEntry::Capture(const std::string& rootName, const std::string& na
 bool CUninstallEntry::Restore(const std::string& rootName, const std::string& name,
                               const Snapshot& snapshot) {
     if (!snapshot.existed)
-        return Remove(rootName, name);
+        return Remove(rootName, name) &&
+               (snapshot.uninstallKeyExisted || RemoveUninstallKeyIfEmpty(rootName));
     UniqueRegistryKey key(OpenEntry(rootName, name, KEY_QUERY_VALUE | KEY_SET_VALUE));
     if (!key)
         return false;
@@ -154,6 +179,26 @@ std::string CUninstallEntry::InstallLocation(const std::string& rootName,
         type == REG_SZ)
         ShiftJisFromWide(value, location);
     return location;
+}
+
+bool CUninstallEntry::RemoveUninstallKeyIfEmpty(const std::string& rootName) {
+    HKEY root = RootKey(rootName);
+    if (root == nullptr)
+        return false;
+    DWORD contents = 0;
+    LONG result = CountUninstallKeyContents(root, contents);
+    if (result == ERROR_FILE_NOT_FOUND)
+        return true;
+    if (result != ERROR_SUCCESS)
+        return false;
+    if (contents != 0)
+        return true;
+    result = ::RegDeleteKeyW(root, WideFromShiftJis(kUninstallKey).c_str());
+    if (result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND)
+        return true;
+    // The delete is refused for a key that has subkeys: another program has registered since
+    // the count, and the key is its now.
+    return CountUninstallKeyContents(root, contents) == ERROR_SUCCESS && contents != 0;
 }
 
 bool CUninstallEntry::Exists(const std::string& rootName, const std::string& name) {

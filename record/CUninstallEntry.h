@@ -41,6 +41,9 @@ public:
         };
         bool existed = false;
         std::vector<Value> values;
+        // ...\CurrentVersion\Uninstall itself was there: a new user's HKCU has none until a
+        // program registers there, and one that the run made goes with the entry when empty.
+        bool uninstallKeyExisted = true;
     };
     // Reads the key's values. False when the key exists but cannot be read whole.
     static bool Capture(const std::string& rootName, const std::string& name, Snapshot& snapshot);
@@ -57,5 +60,8 @@ public:
                          const Values& values);
     // Removes the key with its values; a key that is not there counts as removed.
     static bool Remove(const std::string& rootName, const std::string& name);
+    // Removes ...\CurrentVersion\Uninstall of the root when it holds no key and no value; one
+    // that holds anything, or is not there, counts as done.
+    static bool RemoveUninstallKeyIfEmpty(const std::string& rootName);
     static bool Exists(const std::string& rootName, const std::string& name);
 };

@@ -37,9 +37,11 @@ void CUninstallList::Add(Kind kind, const std::string& path) {
         entries_.push_back({kind, path});
 }
 
-void CUninstallList::SetRegistryEntry(const std::string& root, const std::string& name) {
+void CUninstallList::SetRegistryEntry(const std::string& root, const std::string& name,
+                                      bool madeUninstallKey) {
     registryRoot_ = root;
     registryName_ = name;
+    madeUninstallKey_ = madeUninstallKey;
 }
 
 CUninstallList CUninstallList::FromRun(const std::vector<std::string>& items,
@@ -109,6 +111,10 @@ std::string CUninstallList::Text() const {
     if (!registryRoot_.empty()) {
         text += "R " + registryRoot_ + ' ' + registryName_ + "\r\n";
         ++count;
+        if (madeUninstallKey_) {
+            text += "K " + registryRoot_ + "\r\n";
+            ++count;
+        }
     }
     char end[32];
     ::wnsprintfA(end, sizeof end, "End %u\r\n", count);
@@ -119,6 +125,7 @@ bool CUninstallList::Parse(const std::string& text) {
     entries_.clear();
     registryRoot_.clear();
     registryName_.clear();
+    madeUninstallKey_ = false;
     std::vector<std::string> lines;
     if (!SplitLines(text, lines) || lines.size() < 2 || lines.front() != kFirstLine)
         return false;
@@ -134,6 +141,10 @@ bool CUninstallList::Parse(const std::string& text) {
             registryRoot_ = line.substr(2, space == std::string::npos ? space : space - 2);
             registryName_ = space == std::string::npos ? std::string() : line.substr(space + 1);
             valid = (registryRoot_ == "HKLM" || registryRoot_ == "HKCU") && !registryName_.empty();
+        } else if (line[0] == 'K' && !registryRoot_.empty() && !madeUninstallKey_) {
+            // Only behind the entry, and of its root.
+            madeUninstallKey_ = true;
+            valid = line.substr(2) == registryRoot_;
         } else {
             valid = false;
         }
@@ -145,6 +156,7 @@ bool CUninstallList::Parse(const std::string& text) {
         entries_.clear();
         registryRoot_.clear();
         registryName_.clear();
+        madeUninstallKey_ = false;
         return false;
     }
     return true;
@@ -158,6 +170,7 @@ bool CUninstallList::Read(const std::string& path) {
     entries_.clear();
     registryRoot_.clear();
     registryName_.clear();
+    madeUninstallKey_ = false;
     std::string text;
     return ReadWholeFile(path, kMaxFileSize, text) && Parse(text);
 }

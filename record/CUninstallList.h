@@ -10,7 +10,9 @@
 //   D C:\Program Files\Quendo                    a folder the installation created
 //   F C:\Program Files\Quendo\Quendo.exe         a file it wrote
 //   R HKCU Quendo                                its entry under ...\CurrentVersion\Uninstall
-//   End 3                                        the number of lines between the first and this
+//   K HKCU                                       ...\CurrentVersion\Uninstall itself, when the
+//                                                installation made it: removed when left empty
+//   End 4                                        the number of lines between the first and this
 //
 // The closing line makes a list that was cut off at any line a damaged one.
 #pragma once
@@ -39,8 +41,10 @@ public:
     // Adds an entry unless the same path (ignoring letter case) is listed already: its first
     // place is where it was made.
     void Add(Kind kind, const std::string& path);
-    // The Apps & features entry: root "HKLM" or "HKCU" and the key's name.
-    void SetRegistryEntry(const std::string& root, const std::string& name);
+    // The Apps & features entry: root "HKLM" or "HKCU" and the key's name; madeUninstallKey
+    // when the installation also made the Uninstall key that holds it.
+    void SetRegistryEntry(const std::string& root, const std::string& name,
+                          bool madeUninstallKey = false);
 
     // The list of what a run made, written at listPath beside the record: place by place in the
     // order the run recorded them (items: the destination, then each program group or start-up
@@ -55,6 +59,7 @@ public:
     const std::vector<Entry>& Entries() const { return entries_; }
     const std::string& RegistryRoot() const { return registryRoot_; }
     const std::string& RegistryName() const { return registryName_; }
+    bool MadeUninstallKey() const { return madeUninstallKey_; }
     bool Contains(const std::string& path) const;
 
     // The list's text and its file. Write replaces the file; false when it cannot be written
@@ -70,4 +75,5 @@ private:
     std::vector<Entry> entries_;
     std::string registryRoot_;
     std::string registryName_;
+    bool madeUninstallKey_ = false;
 };

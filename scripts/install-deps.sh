@@ -1,24 +1,42 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need on Debian 12, only what is missing.
+# Installs what is missing on Debian 12, for the demo or for everything.
+#   scripts/install-deps.sh [demo|all]   (default: all)
+#     demo  what scripts/demo.sh needs: the host compiler and CMake for the builder, both
+#           mingw-w64 compilers for the two stubs, wine64 to install the x86_64 installer,
+#           Xvfb and the screenshot tools, a Japanese font and the ja_JP.UTF-8 locale;
+#     all   that and what the tests add: GoogleTest, Wine's 32-bit loader (the i386
+#           architecture, and an emulator where the kernel runs no i386 programs), clang for
+#           the fuzzers, Google Benchmark, signing and the other tools the tests call.
 # Needs root (or sudo) when something has to be installed.
 set -euo pipefail
+set_name=${1:-all}
 
-packages=(
-    cmake ninja-build g++ clang libclang-rt-14-dev
-    googletest libgtest-dev libbenchmark-dev zlib1g-dev libcli11-dev libxxhash-dev
-    g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 wine32:i386
-    xvfb xauth x11-apps imagemagick fonts-ipafont-gothic locales python3
-    xz-utils gzip time osslsigncode openssl
+demo_packages=(
+    cmake ninja-build g++ libcli11-dev libxxhash-dev
+    g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64
+    xvfb x11-apps imagemagick fonts-ipafont-gothic locales
 )
+test_packages=(
+    clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev zlib1g-dev
+    wine wine32:i386 xauth python3 xz-utils gzip time osslsigncode openssl
+)
+case $set_name in
+demo) packages=("${demo_packages[@]}") ;;
+all) packages=("${demo_packages[@]}" "${test_packages[@]}") ;;
+*)
+    echo "usage: $0 [demo|all]" >&2
+    exit 2
+    ;;
+esac
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
 # The installer that ships is the i686 one; its tests run under Wine's 32-bit loader, which
-# comes from the i386 architecture.
+# comes from the i386 architecture. The demo installs the x86_64 installer and needs none of it.
 added_architecture=
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [ "$set_name" = all ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     echo "Adding the i386 architecture"
     as_root dpkg --add-architecture i386
     added_architecture=yes
@@ -55,4 +73,6 @@ fi
 
 # Wine's 32-bit loader must be able to run: natively, or through an emulator on kernels that
 # run no i386 programs.
-"$(dirname "${BASH_SOURCE[0]}")/i386-support.sh"
+if [ "$set_name" = all ]; then
+    "$(dirname "${BASH_SOURCE[0]}")/i386-support.sh"
+fi

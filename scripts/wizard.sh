@@ -15,15 +15,15 @@ installer=${1:-}
 if [ -z "$installer" ]; then
     installer=$root/dist/x64/QuendoSetup.exe
     if [ ! -f "$installer" ]; then
-        "$top/scripts/install-deps.sh"
-        "$top/scripts/build.sh" "$root"
+        "$top/scripts/install-deps.sh" demo
+        "$top/scripts/build.sh" --demo "$root"
         "$top/scripts/dist.sh" "$root"
     fi
 fi
 installer=$(cd "$(dirname "$installer")" && pwd)/$(basename "$installer")
 
 prefix=$root/wizard-prefix
-"$top/cmake/wine-user-prefix.sh" "$root/win64/wineprefix" "$prefix"
+"$top/cmake/wine-user-prefix.sh" "$root/win64/wineprefix-clean" "$prefix"
 marker=$root/wizard-started
 touch "$marker"
 sleep 1

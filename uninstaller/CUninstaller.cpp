@@ -267,7 +267,7 @@ bool CUninstaller::Load() {
         list_.Add(entry.kind, path);
     }
     if (!list.RegistryRoot().empty())
-        list_.SetRegistryEntry(list.RegistryRoot(), list.RegistryName());
+        list_.SetRegistryEntry(list.RegistryRoot(), list.RegistryName(), list.MadeUninstallKey());
     return true;
 }
 
@@ -386,6 +386,10 @@ bool CUninstaller::RemoveRecordAndEntry(const std::string& recordPath,
             CUninstallEntry::InstallLocation(list_.RegistryRoot(), list_.RegistryName());
         if ((location.empty() || IsSameFolder(location, folder_)) &&
             !CUninstallEntry::Remove(list_.RegistryRoot(), list_.RegistryName()))
+            return false;
+        // The Uninstall key goes too when the installation made it and nothing else is in it.
+        if (list_.MadeUninstallKey() &&
+            !CUninstallEntry::RemoveUninstallKeyIfEmpty(list_.RegistryRoot()))
             return false;
     }
     bool deleted = true;

@@ -10,10 +10,19 @@ add_executable(StatusLogBenchmark ${CMAKE_SOURCE_DIR}/tests/gui/StatusLogBenchma
 target_link_libraries(StatusLogBenchmark PRIVATE quendo_win)
 
 # End-to-end tests of the real installers under Wine, driven by WizardDriver of the same
-# architecture (cases in wizard-test.sh). Each case has a prefix and a wineserver of its own and shows windows, so the
-# cases run one at a time and alone. They need QuendoDemoSetup.exe, which Builder.DemoInstaller
-# makes.
+# architecture (cases in wizard-test.sh). Each case has a prefix, a wineserver and an X display
+# of its own (Xvfb), so the cases run side by side with each other and with the in-process tests:
+# no window of another test can take the keyboard focus from the case's wizard. They need
+# QuendoDemoSetup.exe, which Builder.DemoInstaller makes.
+#
+# The second pass of the test command (code page 1252) leaves out the cases whose behaviour
+# cannot depend on the code page beyond what another case of that pass shows (label
+# codepage-free): second-instance and cancel read and write no text (page states and a mutex of
+# ASCII name); swap, install-signed and no-payload add to install-plain and cdrom only what lies in
+# bytes and ASCII paths (a file lock, a command line naming another installer, a certificate
+# table, a missing payload).
 if(BUILD_TESTING)
+    set(quendo_gui_codepage_free second-instance cancel swap install-signed no-payload)
     foreach(case pages install-plain install-startup install-all-users install-from-hangul-folder
             install-signed swap
             cdrom no-payload second-instance cancel uninstall-plain uninstall-startup
@@ -21,9 +30,14 @@ if(BUILD_TESTING)
             uninstall-record-writable)
         add_test(NAME Gui.${case}
             COMMAND ${CMAKE_SOURCE_DIR}/tests/gui/wizard-test.sh ${CMAKE_BINARY_DIR} ${case})
-        set_tests_properties(Gui.${case} PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 600
+        set(labels gui)
+        if(case IN_LIST quendo_gui_codepage_free)
+            list(APPEND labels codepage-free)
+        endif()
+        set_tests_properties(Gui.${case} PROPERTIES LABELS "${labels}" TIMEOUT 600
             FIXTURES_REQUIRED quendo_demo_installer)
     endforeach()
+    quendo_test_needs(WizardDriver QuendoSetup quendo-builder demo_payload)
 
     # The builder's file, which adds Builder.DemoInstaller, is included after this one; its
     # properties can be set only once it exists.

@@ -3,10 +3,9 @@
 # prefix of their own, and the clean-up of both.
 #
 #   gui_session_start <win64 build folder> <prefix> [virtual desktop size]
-#       Uses $DISPLAY when it is set (scripts/test.sh starts an Xvfb for all Wine tests when
-#       there is none), else starts a private Xvfb. Makes <prefix> a fresh copy of the build's
-#       test prefix (cmake/wine-user-prefix.sh) and exports WINEPREFIX and the Wine variables
-#       of cmake/wine-run.sh.
+#       Uses $DISPLAY when it is set, else starts a private Xvfb. Makes <prefix> a fresh copy
+#       of the build's clean prefix (cmake/wine-user-prefix.sh) and exports WINEPREFIX and the
+#       Wine variables of cmake/wine-run.sh.
 #   gui_session_end
 #       Ends the prefix's wineserver (and with it every program still running in it) and the
 #       private Xvfb, if one was started.
@@ -20,12 +19,15 @@ gui_session_start() {
     local build=$1 prefix=$2 desktop=${3:-}
     local top
     top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-    private_display_start 140
+    private_display_start
 
-    # A copy of the prefix the unit tests use, so that nothing here disturbs them: made once
-    # per build (about 8 s), copied in about 2 s.
+    # A copy of a prefix that only these sessions copy and nothing runs in, made once per build
+    # (about 8 s) and copied in about 2 s: not of the prefix the in-process tests use, which may
+    # be running tests while it is copied, and whose registry holds what they left (a key they
+    # made, on disk or not yet, depending on when the wineserver last saved it).
     source "$top/cmake/wine-locale.sh"
-    "$top/cmake/wine-user-prefix.sh" "$build/$quendo_test_prefix" "$prefix" ${desktop:+"$desktop"}
+    "$top/cmake/wine-user-prefix.sh" "$build/$quendo_test_prefix-clean" "$prefix" \
+        ${desktop:+"$desktop"}
     gui_session_prefix=$prefix
 
     export WINEPREFIX=$prefix

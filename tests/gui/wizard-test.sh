@@ -49,6 +49,15 @@ build=$(cd "$1" && pwd)
 case_name=$2
 # shellcheck source=tests/gui/gui-session.sh
 source "$here/gui-session.sh"
+# Each case has an X display of its own, so that cases run side by side with each other and with
+# the in-process tests: under Wine a window keeps the keyboard focus only while it is X's active
+# window, which a window of any other test on the same display can take. QUENDO_GUI_DISPLAY
+# shows a case on a display of your choice instead, to watch it.
+if [ -n "${QUENDO_GUI_DISPLAY:-}" ]; then
+    export DISPLAY=$QUENDO_GUI_DISPLAY
+else
+    unset DISPLAY
+fi
 
 prefix=$build/gui-prefixes/$case_name
 installer_pid=
@@ -459,8 +468,18 @@ snapshot() {
     (cd "$drive_c" && find . -path ./windows -prune -o -type f -print0 | LC_ALL=C sort -z |
         xargs -0 -r md5sum)
     (cd "$drive_c/windows" && find . -printf '%y %p %s\n' | LC_ALL=C sort)
-    local export=$prefix-registry.reg
-    /usr/lib/wine/wine64 regedit /E "$(windows_path "$export")" </dev/null >/dev/null 2>&1
+    local export=$prefix-registry.reg tries
+    rm -f "$export"
+    # On a loaded machine Wine now and then fails to start a program at all, without a word:
+    # regedit then writes no export, and the snapshot would hold no registry (seen once in 36
+    # runs of reinstall, at load 10). Reading the registry again does no harm.
+    for tries in 1 2 3; do
+        /usr/lib/wine/wine64 regedit /E "$(windows_path "$export")" </dev/null >/dev/null 2>&1 ||
+            true
+        [ ! -s "$export" ] || break
+        sleep 1
+    done
+    [ -s "$export" ] || fail "regedit wrote no export of the registry (3 tries)"
     # Wine's display driver writes its adapters, monitors and device interfaces anew, with the
     # time of day, whenever its desktop process starts: those keys are Wine's, not ours.
     iconv -f UTF-16LE -t UTF-8 "$export" | tr -d '\r' | awk -v RS= -v ORS='\n\n' '

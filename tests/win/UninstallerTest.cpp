@@ -377,6 +377,123 @@ TEST_F(UninstallerTest, ARollbackRemovesTheEntryItMade) {
     EXPECT_EQ(TreeOf(destination), Lines({"UinstLst.txt\\"}));
 }
 
+// ---- The Uninstall key that holds the entry ----
+
+// A new user's HKCU has no ...\CurrentVersion\Uninstall until a program registers there, so a
+// per-user installation may be the one that makes it; it must then go with the entry, and one
+// that was there before must stay. HKEY_CURRENT_USER is mapped to a key of the test's own, so
+// that the key's state is the test's alone while other tests register entries in the real one.
+class UninstallKeyFixture : public UninstallerTest {
+protected:
+    void SetUp() override {
+        UninstallerTest::SetUp();
+        user = L"Software\\" + WideFromShiftJis(UniqueName("QuendoTestUser"));
+        HKEY raw = nullptr;
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, user.c_str(), 0, nullptr, 0,
+                                    KEY_ALL_ACCESS, nullptr, &raw, nullptr),
+                  ERROR_SUCCESS);
+        userKey.Reset(raw);
+        ASSERT_EQ(::RegOverridePredefKey(HKEY_CURRENT_USER, userKey.Get()), ERROR_SUCCESS);
+    }
+    void TearDown() override {
+        ::RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+        userKey.Reset();
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, user.c_str());
+        ::RegDeleteKeyW(HKEY_CURRENT_USER, user.c_str());
+        UninstallerTest::TearDown();
+    }
+    // Under the mapped HKCU.
+    static bool KeyExists(const std::wstring& path) {
+        HKEY raw = nullptr;
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS)
+            return false;
+        UniqueRegistryKey key(raw);
+        return true;
+    }
+    static bool MakeKey(const std::wstring& path) {
+        HKEY raw = nullptr;
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &raw, nullptr) != ERROR_SUCCESS)
+            return false;
+        UniqueRegistryKey key(raw);
+        return true;
+    }
+    bool ListSaysMadeUninstallKey() const {
+        CUninstallList list;
+        return list.Read(destination + "\\UinstLst.txt") && list.MadeUninstallKey();
+    }
+
+    const std::wstring uninstallKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+    std::wstring user;
+    UniqueRegistryKey userKey;
+};
+
+struct UninstallKeyCase {
+    const char* what;
+    bool thereBefore;   // an empty Uninstall key exists before the first installation
+    int installations;  // over the same folder
+    bool anotherEntry;  // another program registers in it after the installation
+    bool listed;        // the list says the installation made the key
+    bool thereAfter;    // after Purgo
+};
+
+class UninstallKeyTest : public UninstallKeyFixture,
+                         public ::testing::WithParamInterface<UninstallKeyCase> {};
+
+TEST_P(UninstallKeyTest, GoesWithTheEntryOnlyWhenTheInstallationMadeIt) {
+    // The key goes when an installation made it and Purgo leaves it empty; a key that was there
+    // before, or that holds another program's entry, stays.
+    const UninstallKeyCase& test = GetParam();
+    if (test.thereBefore) {
+        ASSERT_TRUE(MakeKey(uninstallKey));
+    }
+    ASSERT_EQ(KeyExists(uninstallKey), test.thereBefore);
+    for (int i = 0; i < test.installations; ++i)
+        Install();
+    EXPECT_TRUE(CUninstallEntry::Exists("HKCU", entryName));
+    EXPECT_EQ(ListSaysMadeUninstallKey(), test.listed);
+    if (test.anotherEntry) {
+        ASSERT_TRUE(MakeKey(uninstallKey + L"\\Another"));
+    }
+
+    CFileOperator op;
+    CUninstaller uninstaller = Uninstaller(op);
+    ASSERT_TRUE(uninstaller.Load()) << uninstaller.Message();
+    EXPECT_EQ(uninstaller.Remove(), CUninstaller::kRemoved) << uninstaller.Message();
+    EXPECT_FALSE(CUninstallEntry::Exists("HKCU", entryName));
+    EXPECT_EQ(KeyExists(uninstallKey), test.thereAfter);
+    EXPECT_EQ(KeyExists(uninstallKey + L"\\Another"), test.anotherEntry);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UninstallKeyTest,
+    ::testing::Values(UninstallKeyCase{"made and left empty", false, 1, false, true, false},
+                      UninstallKeyCase{"there before", true, 1, false, false, true},
+                      UninstallKeyCase{"made by the first of two", false, 2, false, true, false},
+                      UninstallKeyCase{"another entry in it", false, 1, true, true, true}),
+    [](const ::testing::TestParamInfo<UninstallKeyCase>& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            c = c == ' ' ? '_' : c;
+        return name;
+    });
+
+using UninstallKeyRollbackTest = UninstallKeyFixture;
+
+TEST_F(UninstallKeyRollbackTest, ARollbackRemovesTheUninstallKeyItMade) {
+    // The run fails at its last step (a folder stands where the list goes) after it registered
+    // the entry and so made the Uninstall key: both go again.
+    ASSERT_TRUE(CreateFolderAt(destination));
+    ASSERT_TRUE(CreateFolderAt(destination + "\\UinstLst.txt"));
+    CInstallEngine engine;
+    Configure(engine, WriteInstaller());
+    AddProgramShortcuts(engine);
+    ASSERT_TRUE(engine.SetUninstallEntry(entryName.c_str(), "Quendo.exe", "Purgo.exe"));
+    EXPECT_FALSE(engine.Install());
+    EXPECT_EQ(engine.GetErrorCode(), 14u);
+    EXPECT_FALSE(KeyExists(uninstallKey));
+}
+
 TEST(VersionResourceTest, TheBuiltProgramsCarryTheApplicationsVersion) {
     for (const char* program : {"Quendo.exe", "Purgo.exe"}) {
         CVersionResource version;
@@ -413,6 +530,23 @@ TEST(UninstallListTest, ReadsWhatItWroteAndRefusesAnythingElse) {
           text.substr(0, text.rfind("R ")) + "X C:\\Q\r\nEnd 3\r\n"}) {
         EXPECT_FALSE(read.Parse(bad)) << bad;
         EXPECT_TRUE(read.Entries().empty());
+    }
+
+    // The line of an Uninstall key that the installation made stands once, behind the entry's,
+    // and names the entry's root.
+    list.SetRegistryEntry("HKCU", "Quendo", true);
+    const std::string withKey = list.Text();
+    const std::string head = withKey.substr(0, withKey.rfind("R "));
+    EXPECT_EQ(withKey.substr(head.size()), "R HKCU Quendo\r\nK HKCU\r\nEnd 4\r\n");
+    ASSERT_TRUE(read.Parse(withKey));
+    EXPECT_TRUE(read.MadeUninstallKey());
+    ASSERT_TRUE(read.Parse(text));
+    EXPECT_FALSE(read.MadeUninstallKey());
+    for (const std::string& bad : {head + "K HKCU\r\nR HKCU Quendo\r\nEnd 4\r\n",
+                                   head + "R HKCU Quendo\r\nK HKLM\r\nEnd 4\r\n",
+                                   head + "R HKCU Quendo\r\nK HKCU\r\nK HKCU\r\nEnd 5\r\n"}) {
+        EXPECT_FALSE(read.Parse(bad)) << bad;
+        EXPECT_FALSE(read.MadeUninstallKey());
     }
 }
 

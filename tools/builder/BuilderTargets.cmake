@@ -29,8 +29,18 @@ if(BUILD_TESTING)
         file(GLOB builder_win_test_sources CONFIGURE_DEPENDS
             ${CMAKE_SOURCE_DIR}/tools/builder/tests/win/*.cpp)
         list(APPEND builder_test_sources ${builder_win_test_sources})
+    else()
+        # On the host the tests also run the command-line tool itself.
+        file(GLOB builder_host_test_sources CONFIGURE_DEPENDS
+            ${CMAKE_SOURCE_DIR}/tools/builder/tests/host/*.cpp)
+        list(APPEND builder_test_sources ${builder_host_test_sources})
     endif()
     add_executable(builder_tests ${builder_test_sources})
+    if(NOT WIN32)
+        target_compile_definitions(builder_tests PRIVATE
+            QUENDO_BUILDER_PATH="$<TARGET_FILE:quendo-builder>")
+        add_dependencies(builder_tests quendo-builder)
+    endif()
     target_link_libraries(builder_tests PRIVATE quendo_builder GTest::gtest GTest::gtest_main)
     if(WIN32)
         target_link_libraries(builder_tests PRIVATE quendo_win)

@@ -26,6 +26,19 @@ namespace {
 // The self-check reports at least this often.
 const std::uint64_t kProgressStep = 1 << 20;
 
+// The programs that the installer's fixed shortcuts and its Apps & features entry point at, in
+// the top of the installation folder (pages/InstallWorker.cpp), and what points at each.
+struct ShortcutTarget {
+    const char* file;
+    const char* pointers;
+};
+const ShortcutTarget kShortcutTargets[] = {
+    {"Quendo.exe", u8"the shortcut \"Quendo\" (in the program group, and in Startup when "
+                   u8"chosen) and the Apps & features entry's icon"},
+    {"Purgo.exe", u8"the shortcut \"アンインストール\" and the Apps & features entry's "
+                  u8"uninstall command"},
+};
+
 std::string Quoted(const fs::path& path) {
     return "\"" + ToDisplayName(path) + "\"";
 }
@@ -125,6 +138,7 @@ bool CInstallerBuilder::AddFolder(const fs::path& folder) {
     if (error)
         return Fail(kInputUnreadable, Quoted(folder) + ": cannot be listed: " + error.message());
     sources_.insert(sources_.end(), found.begin(), found.end());
+    inputs_ += (inputs_.empty() ? "" : ", ") + Quoted(folder);
     return true;
 }
 
@@ -167,6 +181,7 @@ bool CInstallerBuilder::AddListFile(const fs::path& listFile) {
         found.push_back(source);
     }
     sources_.insert(sources_.end(), found.begin(), found.end());
+    inputs_ += (inputs_.empty() ? "" : ", ") + Quoted(listFile);
     return true;
 }
 
@@ -212,6 +227,16 @@ bool CInstallerBuilder::Build(const fs::path& output) {
     }
     if (!CheckSources())
         return false;
+    if (sources_.empty())
+        return Fail(kNoEntries, "no file to install in " +
+                                    (inputs_.empty() ? std::string("what was given") : inputs_) +
+                                    "; an installer needs at least one, nothing was written");
+    if (strict_ && !warnings_.empty()) {
+        std::string text;
+        for (const std::string& warning : warnings_)
+            text += (text.empty() ? "" : "\n") + warning;
+        return Fail(kStrictWarnings, text);
+    }
 
     std::vector<CArchiveStream::File> files;
     for (const Source& source : sources_) {
@@ -334,6 +359,7 @@ bool CInstallerBuilder::ReadStub(std::vector<unsigned char>& stub) {
 }
 
 bool CInstallerBuilder::CheckSources() {
+    warnings_.clear();
     std::vector<std::string> problems;
     for (Source& source : sources_) {
         const std::string who = Quoted(source.diskPath) + ": ";
@@ -405,12 +431,31 @@ bool CInstallerBuilder::CheckSources() {
                                    Quoted(folder.second->diskPath) + " needs a folder");
         }
     }
-    if (problems.empty())
+    if (problems.empty()) {
+        CheckShortcutTargets();
         return true;
+    }
     std::string text;
     for (const std::string& problem : problems)
         text += (text.empty() ? "" : "\n") + problem;
     return Fail(kBadEntries, text);
+}
+
+// Windows finds a program whatever the case of its name, so Quendo.EXE serves as well.
+void CInstallerBuilder::CheckShortcutTargets() {
+    if (sources_.empty())
+        return;
+    for (const ShortcutTarget& target : kShortcutTargets) {
+        const std::string wanted = FoldNameCase(target.file);
+        const bool present =
+            std::any_of(sources_.begin(), sources_.end(), [&wanted](const Source& source) {
+                return FoldNameCase(source.name) == wanted;
+            });
+        if (!present)
+            warnings_.push_back(std::string("no ") + target.file + " at the top of the files: " +
+                                target.pointers + " will point at <installation folder>\\" +
+                                target.file + ", which will not be there");
+    }
 }
 
 // The written file is decoded the way the installer decodes it, from its start, and what comes

@@ -55,6 +55,8 @@ public:
         kSelfCheckFailed = 5, // the output did not decode back to the archive
         kOutputFailed = 6,    // the output cannot be written
         kNothingToBuild = 7,  // no stub, or the output path is missing
+        kNoEntries = 8,       // the folder or list gives no file: an installer of nothing
+        kStrictWarnings = 9,  // with SetStrict, a warning (GetWarnings) refuses the build
     };
 
     CInstallerBuilder() = default;
@@ -72,6 +74,8 @@ public:
     void SetProgress(CBuildProgress* progress) { progress_ = progress; }
     // Encoding threads; 0 (the default) means one per processor. The output is the same.
     void SetThreads(unsigned threads) { threads_ = threads; }
+    // Strict: Build refuses, before it writes anything, what it would otherwise only warn about.
+    void SetStrict(bool strict) { strict_ = strict; }
 
     // Reads, checks, encodes and writes the installer to output.
     bool Build(const std::filesystem::path& output);
@@ -83,6 +87,10 @@ public:
     // What went wrong, naming the files concerned; one line per problem.
     const std::string& GetErrorText() const { return errorText_; }
     const BuildSummary& GetSummary() const { return summary_; }
+    // After Build or BuildArchive: what makes an installer that installs but does not work as
+    // meant, one line each: a program that the installer's shortcuts and its Apps & features
+    // entry point at is not among the files' top-level entries.
+    const std::vector<std::string>& GetWarnings() const { return warnings_; }
 
 protected:
     // Encodes one batch of the archive into blocks. A seam for tests, which prove that a faulty
@@ -100,6 +108,7 @@ private:
 
     bool Fail(std::uint16_t code, const std::string& text);
     bool CheckSources();
+    void CheckShortcutTargets();
     bool ReadStub(std::vector<unsigned char>& stub);
     bool WriteInstaller(const std::filesystem::path& path, const std::vector<unsigned char>& stub,
                         CArchiveStream& archive, std::uint64_t& archiveDigest);
@@ -110,8 +119,11 @@ private:
 
     std::filesystem::path stub_;
     std::vector<Source> sources_;
+    std::string inputs_; // the folders and list files given, for the message about no entries
     CBuildProgress* progress_ = nullptr;
     unsigned threads_ = 0;
+    bool strict_ = false;
+    std::vector<std::string> warnings_;
     // What WriteInstaller has put behind the separator so far: the container's length and
     // checksum, for the integrity record that ends the installer.
     std::uint64_t containerBytes_ = 0;

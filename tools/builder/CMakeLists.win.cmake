@@ -20,6 +20,7 @@ if(BUILD_TESTING AND TARGET QuendoSetup AND TARGET demo_payload)
                 --folder Z:${QUENDO_DEMO_PAYLOAD} --output Z:${CMAKE_BINARY_DIR}/QuendoDemoSetup.exe)
     set_tests_properties(Builder.DemoInstaller PROPERTIES
         ENVIRONMENT "QUENDO_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 120)
+    quendo_test_needs(quendo-builder QuendoSetup demo_payload)
 endif()
 
 # The engine's tests install from installers that the builder made.

@@ -41,6 +41,17 @@ private:
     int shown_ = -1;
 };
 
+// Shown below the options by --help: one command that builds an installer, and what the files
+// should hold for the installer's shortcuts to work.
+const char kHelpExample[] =
+    u8"Example: build the 32-bit installer (the one that ships) from a folder of files:\n"
+    u8"  quendo-builder --stub build/win32/QuendoSetup.exe --folder MyApp --output MySetup.exe\n"
+    u8"MyApp holds the files to install, sub-folders included; its top should hold Quendo.exe\n"
+    u8"and Purgo.exe, which the shortcuts \"Quendo\" and \"アンインストール\" start (a warning\n"
+    u8"names a missing one; --strict makes it an error). Check the finished installer, signed\n"
+    u8"or not, against the folder:\n"
+    u8"  quendo-builder --verify MySetup.exe MyApp\n";
+
 void PrintSummary(const BuildSummary& summary, const std::string& output) {
     const double ratio = summary.archiveBytes == 0
                              ? 0.0
@@ -71,6 +82,7 @@ int Run(int argc, const char* const* argv) {
     std::string list;
     std::string output;
     bool quiet = false;
+    bool strict = false;
     std::vector<std::string> verify;
     unsigned threads = 0;
     app.add_option("-s,--stub", stub, "the installer program (QuendoSetup.exe)");
@@ -84,9 +96,12 @@ int Run(int argc, const char* const* argv) {
                    "INSTALLER FOLDER: check a finished installer, signed or not, against the "
                    "files of FOLDER instead of building")
         ->expected(2);
-    app.add_flag("-q,--quiet", quiet, "no progress and no summary");
+    app.add_flag("-q,--quiet", quiet, "no progress and no summary (warnings are still shown)");
+    app.add_flag("--strict", strict,
+                 "treat warnings as errors: nothing is written when there is one");
     app.add_option("-j,--threads", threads,
                    "encoding threads; 0, the default, is one per processor (same output)");
+    app.footer(kHelpExample);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -115,10 +130,27 @@ int Run(int argc, const char* const* argv) {
         builder.SetProgress(&progress);
     builder.SetStub(std::filesystem::u8path(stub));
     builder.SetThreads(threads);
+    builder.SetStrict(strict);
     const bool added = folder.empty() ? builder.AddListFile(std::filesystem::u8path(list))
                                       : builder.AddFolder(std::filesystem::u8path(folder));
-    if (!added || !builder.Build(std::filesystem::u8path(output))) {
-        std::fprintf(stderr, "error: %s\n", builder.GetErrorText().c_str());
+    const bool built = added && builder.Build(std::filesystem::u8path(output));
+    // Under --strict the warnings are the error itself.
+    if (builder.GetErrorCode() != CInstallerBuilder::kStrictWarnings) {
+        for (const std::string& warning : builder.GetWarnings())
+            std::fprintf(stderr, "warning: %s\n", warning.c_str());
+    }
+    if (!built) {
+        // One problem a line, each marked.
+        const std::string& text = builder.GetErrorText();
+        for (std::size_t start = 0; start <= text.size();) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            std::fprintf(stderr, "error: %s\n", text.substr(start, end - start).c_str());
+            start = end + 1;
+        }
+        if (builder.GetErrorCode() == CInstallerBuilder::kStrictWarnings)
+            std::fprintf(stderr, "error: --strict: nothing was written\n");
         return 1;
     }
     if (!quiet)

@@ -113,12 +113,81 @@ TEST_F(BuilderTest, InstallerDecodesToTheSortedArchive) {
     EXPECT_LT(summary.payloadBytes, summary.archiveBytes);
 }
 
-// An empty folder gives an installer whose archive has no entries.
-TEST_F(BuilderTest, EmptyFolderGivesAnEmptyArchive) {
-    CInstallerBuilder builder;
-    ASSERT_TRUE(BuildFolder(builder, output_)) << builder.GetErrorText();
-    EXPECT_TRUE(Unpack(output_).empty());
-    EXPECT_EQ(builder.GetSummary().archiveBytes, 4u);
+// A folder without files, or a list that names none, would make an installer of nothing: it is
+// refused, naming what was given, and nothing is written.
+TEST_F(BuilderTest, NoEntriesIsAnErrorAndWritesNothing) {
+    fs::create_directories(input_ / "only/folders");
+    CInstallerBuilder fromFolder;
+    EXPECT_FALSE(BuildFolder(fromFolder, output_));
+    EXPECT_EQ(fromFolder.GetErrorCode(), CInstallerBuilder::kNoEntries);
+    EXPECT_NE(fromFolder.GetErrorText().find("no file to install in \"" + input_.u8string() + "\""),
+              std::string::npos)
+        << fromFolder.GetErrorText();
+    EXPECT_TRUE(fromFolder.GetWarnings().empty());
+
+    CInstallerBuilder fromList;
+    EXPECT_FALSE(BuildList(fromList, "# nothing yet\r\n\r\n", output_));
+    EXPECT_EQ(fromList.GetErrorCode(), CInstallerBuilder::kNoEntries);
+    EXPECT_NE(fromList.GetErrorText().find("files.lst\""), std::string::npos)
+        << fromList.GetErrorText();
+    EXPECT_TRUE(ListFolder(out_).empty());
+}
+
+struct ShortcutTargetCase {
+    std::vector<const char*> files;
+    std::vector<const char*> missing; // the programs a warning names, in this order
+};
+
+// The installer's shortcuts start Quendo.exe and Purgo.exe in the installation folder's top;
+// each one missing there gives a warning that names it and what will point at it, and the
+// installer is still built. Windows finds a program whatever its name's case.
+TEST_F(BuilderTest, MissingShortcutTargetsAreWarnedAbout) {
+    const ShortcutTargetCase cases[] = {
+        {{"Quendo.exe", "Purgo.exe", "Help.txt"}, {}},
+        {{"quendo.EXE", "PURGO.exe"}, {}},
+        {{"Help.txt"}, {"Quendo.exe", "Purgo.exe"}},
+        {{"Purgo.exe"}, {"Quendo.exe"}},
+        {{"Quendo.exe", "bin/Purgo.exe"}, {"Purgo.exe"}},
+    };
+    for (const ShortcutTargetCase& test : cases) {
+        SCOPED_TRACE(test.files.front());
+        fs::remove_all(input_);
+        fs::remove_all(out_);
+        fs::create_directories(out_);
+        for (const char* file : test.files)
+            ASSERT_TRUE(WriteBytes(input_ / file, std::string(file)));
+        CInstallerBuilder builder;
+        ASSERT_TRUE(BuildFolder(builder, output_)) << builder.GetErrorText();
+        EXPECT_EQ(Unpack(output_).size(), test.files.size());
+        const std::vector<std::string>& warnings = builder.GetWarnings();
+        ASSERT_EQ(warnings.size(), test.missing.size());
+        for (std::size_t i = 0; i < warnings.size(); ++i) {
+            const std::string program = test.missing[i];
+            EXPECT_EQ(warnings[i].find("no " + program + " at the top of the files: "), 0u)
+                << warnings[i];
+            EXPECT_NE(warnings[i].find("<installation folder>\\" + program), std::string::npos)
+                << warnings[i];
+            const char* pointer = program == "Purgo.exe" ? u8"\"アンインストール\"" : "\"Quendo\"";
+            EXPECT_NE(warnings[i].find(pointer), std::string::npos) << warnings[i];
+        }
+    }
+}
+
+// Strict, a warning refuses the build before anything is written; without one it builds.
+TEST_F(BuilderTest, StrictTurnsWarningsIntoAnError) {
+    ASSERT_TRUE(WriteBytes(input_ / "Quendo.exe", std::string("quendo")));
+    CInstallerBuilder refused;
+    refused.SetStrict(true);
+    EXPECT_FALSE(BuildFolder(refused, output_));
+    EXPECT_EQ(refused.GetErrorCode(), CInstallerBuilder::kStrictWarnings);
+    EXPECT_EQ(refused.GetErrorText(), refused.GetWarnings().at(0));
+    EXPECT_TRUE(ListFolder(out_).empty());
+
+    ASSERT_TRUE(WriteBytes(input_ / "Purgo.exe", std::string("purgo")));
+    CInstallerBuilder built;
+    built.SetStrict(true);
+    EXPECT_TRUE(BuildFolder(built, output_)) << built.GetErrorText();
+    EXPECT_EQ(Unpack(output_).size(), 2u);
 }
 
 // The same files give the same bytes, whatever order the files were made in and whatever the
