@@ -6,11 +6,11 @@
 // Shift-JIS form: one that has none, typed or chosen in the browser, is refused with a message.
 #pragma once
 
-#include "winlib/CPropertyPage.h"
+#include "pages/CWizardPage.h"
 
 #include <string>
 
-class CInstalldirectoryPage : public CPropertyPage {
+class CInstalldirectoryPage : public CWizardPage {
 public:
     CInstalldirectoryPage();
 

@@ -8,8 +8,12 @@ target_link_libraries(quendo_uninstall PUBLIC quendo_win)
 add_executable(Purgo WIN32 ${CMAKE_SOURCE_DIR}/uninstaller/PurgoMain.cpp
     ${CMAKE_SOURCE_DIR}/uninstaller/Purgo.rc)
 target_link_libraries(Purgo PRIVATE quendo_uninstall)
+# windres reports no dependencies: a changed manifest must still rebuild the resources.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/uninstaller/Purgo.rc PROPERTIES
+    OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/uninstaller/Purgo.manifest)
 target_link_options(Purgo PRIVATE -s)
 quendo_check_no_separator(Purgo)
+quendo_check_dpi_manifest(Purgo)
 
 if(TARGET win_tests)
     target_link_libraries(win_tests PRIVATE quendo_uninstall)
