@@ -6,7 +6,7 @@
 #       exports DISPLAY. Callers take different ranges, so that a test run and a script started
 #       beside it do not race for the same number.
 #   private_display_stop
-#       Ends that Xvfb, if one was started.
+#       Ends that Xvfb, if one was started, and unsets DISPLAY again.
 
 private_display_pid=
 
@@ -27,5 +27,8 @@ private_display_start() {
 private_display_stop() {
     if [ -n "$private_display_pid" ]; then
         kill "$private_display_pid" 2>/dev/null || true
+        # Gone with it: a later private_display_start starts another.
+        private_display_pid=
+        unset DISPLAY
     fi
 }

@@ -20,7 +20,7 @@ touch "$marker"
 sleep 1
 echo
 echo "== Installing $root/dist/x64/QuendoSetup.exe under Wine (prefix $prefix)"
-QUENDO_INSTALLER=$root/dist/x64/QuendoSetup.exe QUENDO_PREFIX=$prefix \
+QUENDO_INSTALLER=$root/dist/x64/QuendoSetup.exe QUENDO_PREFIX=$prefix QUENDO_SCREENSHOT_DPIS=96 \
     "$top/tests/gui/take-screenshots.sh" "$root/win64" "$shots" | sed 's/^/  /'
 
 "$top/scripts/show-install.sh" "$prefix" "$root/win64" "$marker"
