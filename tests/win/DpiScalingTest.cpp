@@ -177,6 +177,7 @@ TEST(LoadBitmapForDpi, ThePictureIsScaledWithTheDpiAndKeepsItsColours) {
 }
 
 TEST(LoadBitmapForDpi, AMissingResourceGivesNoBitmap) {
+    // No such bitmap: nothing to show, and the page keeps its picture as it is.
     EXPECT_FALSE(LoadBitmapForDpi(::GetModuleHandleW(nullptr), 9999, 192));
 }
 

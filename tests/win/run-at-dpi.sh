@@ -10,6 +10,7 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=$(cd "$1" && pwd)
 dpi=$2
 shift 2
+# shellcheck source=cmake/wine-locale.sh
 source "$top/cmake/wine-locale.sh"
 prefix=$build/$quendo_test_prefix-dpi$dpi
 
