@@ -133,3 +133,12 @@ function(quendo_add_wine_gtests target timeout)
         quendo_add_gtest_suites(${target} 1200)
     endif()
 endfunction()
+
+# Static check that a program's manifest declares per-monitor v2 DPI awareness with the older
+# dpiAware beside it (cmake/check-dpi-manifest.py): Wine runs every program per-monitor aware,
+# so no test under it would see the declaration missing.
+function(quendo_check_dpi_manifest target)
+    add_test(NAME ${target}.DpiManifest
+        COMMAND python3 ${CMAKE_SOURCE_DIR}/cmake/check-dpi-manifest.py $<TARGET_FILE:${target}>)
+    set_tests_properties(${target}.DpiManifest PROPERTIES LABELS static)
+endfunction()

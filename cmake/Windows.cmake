@@ -46,6 +46,9 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/app/WinMain.cpp)
     # than they are worth; it must be an object of the program, not a library member, to be
     # taken before the library's.
     add_executable(QuendoSetup WIN32 app/WinMain.cpp app/LeanRuntime.cpp res/installer.rc)
+    # windres reports no dependencies: a changed manifest must still rebuild the resources.
+    set_source_files_properties(res/installer.rc PROPERTIES
+        OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/res/QuendoSetup.manifest)
     target_link_libraries(QuendoSetup PRIVATE quendo_win)
     target_compile_options(QuendoSetup PRIVATE ${QUENDO_SIZE_OPTIONS})
     # Stripped: a symbol table would stand behind the last section, where the payload goes.
@@ -86,6 +89,7 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/app/WinMain.cpp)
                 $<TARGET_FILE:QuendoSetup> ${quendo_pe_format} ${quendo_stub_max_bytes})
     set_tests_properties(QuendoSetup.StaticChecks PROPERTIES LABELS static)
     quendo_test_needs(QuendoSetup)
+    quendo_check_dpi_manifest(QuendoSetup)
 endif()
 
 if(BUILD_TESTING)

@@ -7,7 +7,7 @@
 #       starting at the same moment never take the same number, and nobody waits longer than
 #       the server needs.
 #   private_display_stop
-#       Ends that Xvfb, if one was started.
+#       Ends that Xvfb, if one was started, and unsets DISPLAY again.
 
 private_display_pid=
 
@@ -34,6 +34,8 @@ private_display_start() {
 private_display_stop() {
     if [ -n "$private_display_pid" ]; then
         kill "$private_display_pid" 2>/dev/null || true
+        # Gone with it: a later private_display_start starts another.
         private_display_pid=
+        unset DISPLAY
     fi
 }

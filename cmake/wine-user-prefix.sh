@@ -6,12 +6,16 @@
 # falls back to the fixed-pitch IPAGothic for "ＭＳ Ｐゴシック", whose wider glyphs cut the
 # welcome text short: a difference of this machine, not of Windows.
 #   cmake/wine-user-prefix.sh <base prefix> <new prefix> [virtual desktop size, e.g. 640x420]
-# A virtual desktop gives the windows a frame and caption when no window manager runs.
+#                             [DPI, e.g. 192]
+# A virtual desktop gives the windows a frame and caption when no window manager runs. A DPI
+# other than 96 becomes the prefix's LogPixels, which Wine gives every program (stretching
+# nothing, as Windows does for a per-monitor aware one).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 base=$1
 prefix=$2
 desktop=${3:-}
+dpi=${4:-}
 
 "$here/wine-prefix.sh" "$base"
 WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
@@ -36,6 +40,12 @@ reg() { /usr/lib/wine/wine64 reg add "$@" /f >/dev/null 2>&1; }
 if [ -n "$desktop" ]; then
     reg 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default
     reg 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d "$desktop"
+fi
+if [ -n "$dpi" ]; then
+    for key in 'HKCU\Control Panel\Desktop' \
+        'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
+        reg "$key" /v LogPixels /t REG_DWORD /d "$dpi"
+    done
 fi
 for face in "ＭＳ Ｐゴシック" "MS PGothic" "MS UI Gothic"; do
     reg 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d IPAPGothic

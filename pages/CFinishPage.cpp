@@ -10,7 +10,7 @@ constexpr int kSheetBackButton = 0x3023;
 constexpr UINT kShowBackMessage = WM_APP + 1;
 } // namespace
 
-CFinishPage::CFinishPage() : CPropertyPage(IDD_FINISH) {}
+CFinishPage::CFinishPage() : CWizardPage(IDD_FINISH) {}
 
 void CFinishPage::PrepareTexts() {
     summary_.clear();
@@ -34,7 +34,7 @@ bool CFinishPage::OnSetActive() {
     Post(kShowBackMessage);
     OnStartupClicked();
     UpdateData(false);
-    return CPropertyPage::OnSetActive();
+    return CWizardPage::OnSetActive();
 }
 
 INT_PTR CFinishPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -42,7 +42,7 @@ INT_PTR CFinishPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         ShowBackButton();
         return TRUE;
     }
-    return CPropertyPage::WindowProc(message, wParam, lParam);
+    return CWizardPage::WindowProc(message, wParam, lParam);
 }
 
 void CFinishPage::ShowBackButton() {
@@ -60,7 +60,7 @@ bool CFinishPage::OnCommand(WORD notifyCode, WORD id, HWND control) {
         OnStartupClicked();
         return true;
     }
-    return CPropertyPage::OnCommand(notifyCode, id, control);
+    return CWizardPage::OnCommand(notifyCode, id, control);
 }
 
 void CFinishPage::OnStartupClicked() {

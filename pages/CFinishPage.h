@@ -3,12 +3,12 @@
 // to the status page instead of closing the sheet.
 #pragma once
 
+#include "pages/CWizardPage.h"
 #include "winlib/CButton.h"
-#include "winlib/CPropertyPage.h"
 
 #include <string>
 
-class CFinishPage : public CPropertyPage {
+class CFinishPage : public CWizardPage {
 public:
     CFinishPage();
 

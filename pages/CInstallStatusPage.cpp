@@ -27,7 +27,7 @@ void EnableSheetCancel(HWND sheet, bool enable) {
 } // namespace
 
 CInstallStatusPage::CInstallStatusPage(CWorkerThread::Procedure worker, StartFunction start)
-    : CPropertyPage(IDD_INSTALLSTATUS), worker_(worker), start_(start) {}
+    : CWizardPage(IDD_INSTALLSTATUS), worker_(worker), start_(start) {}
 
 void CInstallStatusPage::DoDataExchange(CDataExchange& exchange) {
     exchange.Control(IDC_PROGRESS, progressEdit_);
@@ -38,7 +38,7 @@ bool CInstallStatusPage::OnSetActive() {
     EnableSheetCancel(GetSheet(), false);
     SetFinishText("完了");
     StartInstallation();
-    return CPropertyPage::OnSetActive();
+    return CWizardPage::OnSetActive();
 }
 
 void CInstallStatusPage::StartInstallation() {
@@ -110,7 +110,7 @@ INT_PTR CInstallStatusPage::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     default:
         break;
     }
-    return CPropertyPage::WindowProc(message, wParam, lParam);
+    return CWizardPage::WindowProc(message, wParam, lParam);
 }
 
 void CInstallStatusPage::OnInstallNotify(WORD code, const char* operation, const char* text) {

@@ -12,13 +12,13 @@
 #pragma once
 
 #include "app/CInstallerSource.h"
+#include "pages/CWizardPage.h"
 #include "winlib/CEdit.h"
-#include "winlib/CPropertyPage.h"
 #include "winlib/CWorkerThread.h"
 
 #include <string>
 
-class CInstallStatusPage : public CPropertyPage {
+class CInstallStatusPage : public CWizardPage {
 public:
     using StartFunction = bool (*)(CWorkerThread::Procedure procedure, void* parameter,
                                    DWORD* errorCode);

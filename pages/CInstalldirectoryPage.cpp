@@ -68,7 +68,7 @@ void RefuseUnholdableFolder(HWND owner) {
 }
 } // namespace
 
-CInstalldirectoryPage::CInstalldirectoryPage() : CPropertyPage(IDD_INSTALLDIRECTORY) {}
+CInstalldirectoryPage::CInstalldirectoryPage() : CWizardPage(IDD_INSTALLDIRECTORY) {}
 
 std::string CInstalldirectoryPage::DefaultFolderFor(const std::string& windowsFolder,
                                                     const std::string& fallbackFolder) {
@@ -95,7 +95,7 @@ void CInstalldirectoryPage::DoDataExchange(CDataExchange& exchange) {
 bool CInstalldirectoryPage::OnSetActive() {
     PostWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
     UpdateData(false);
-    return CPropertyPage::OnSetActive();
+    return CWizardPage::OnSetActive();
 }
 
 bool CInstalldirectoryPage::OnCommand(WORD notifyCode, WORD id, HWND control) {
@@ -103,7 +103,7 @@ bool CInstalldirectoryPage::OnCommand(WORD notifyCode, WORD id, HWND control) {
         OnBrowse();
         return true;
     }
-    return CPropertyPage::OnCommand(notifyCode, id, control);
+    return CWizardPage::OnCommand(notifyCode, id, control);
 }
 
 void CInstalldirectoryPage::OnBrowse() {

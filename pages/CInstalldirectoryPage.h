@@ -9,11 +9,11 @@
 // refused with a message naming that folder.
 #pragma once
 
-#include "winlib/CPropertyPage.h"
+#include "pages/CWizardPage.h"
 
 #include <string>
 
-class CInstalldirectoryPage : public CPropertyPage {
+class CInstalldirectoryPage : public CWizardPage {
 public:
     CInstalldirectoryPage();
 

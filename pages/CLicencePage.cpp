@@ -3,7 +3,7 @@
 #include "res/resource.h"
 #include "winlib/CButton.h"
 
-CLicencePage::CLicencePage() : CPropertyPage(IDD_LICENCE) {}
+CLicencePage::CLicencePage() : CWizardPage(IDD_LICENCE) {}
 
 void CLicencePage::PrepareTexts() {
     // The gaps and indents are ideographic spaces (U+3000), the section numbers full-width
@@ -63,7 +63,7 @@ bool CLicencePage::OnSetActive() {
     CButton(GetItem(IDC_AGREE)).SetCheck(BST_UNCHECKED);
     ::SetFocus(GetItem(IDC_LICENCE_TEXT));
     UpdateData(false);
-    return CPropertyPage::OnSetActive();
+    return CWizardPage::OnSetActive();
 }
 
 bool CLicencePage::OnCommand(WORD notifyCode, WORD id, HWND control) {
@@ -71,7 +71,7 @@ bool CLicencePage::OnCommand(WORD notifyCode, WORD id, HWND control) {
         OnAgreementClicked();
         return true;
     }
-    return CPropertyPage::OnCommand(notifyCode, id, control);
+    return CWizardPage::OnCommand(notifyCode, id, control);
 }
 
 void CLicencePage::OnAgreementClicked() {

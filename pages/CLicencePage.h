@@ -2,11 +2,11 @@
 // and every entry starts again at "同意しない". The choice is kept nowhere else.
 #pragma once
 
-#include "winlib/CPropertyPage.h"
+#include "pages/CWizardPage.h"
 
 #include <string>
 
-class CLicencePage : public CPropertyPage {
+class CLicencePage : public CWizardPage {
 public:
     CLicencePage();
 

@@ -1,14 +1,24 @@
 #include "pages/CWelcomePage.h"
 
 #include "res/resource.h"
+#include "winlib/WindowDpi.h"
 
-CWelcomePage::CWelcomePage() : CPropertyPage(IDD_WELCOME) {}
+#include <utility>
+
+CWelcomePage::CWelcomePage() : CWizardPage(IDD_WELCOME) {}
+
+UniqueFont CWelcomePage::MakeTitleFont(UINT dpi) {
+    // A character height of 24 pixels at 96 DPI. No face name: the system picks one for the
+    // Shift-JIS character set.
+    return UniqueFont(::CreateFontW(-ScaleForDpi(24, dpi), 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE,
+                                    SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                    DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L""));
+}
 
 void CWelcomePage::PrepareTexts() {
-    // No face name: the system picks one for the Shift-JIS character set.
-    titleFont_.Reset(::CreateFontW(-24, 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, SHIFTJIS_CHARSET,
-                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                   DEFAULT_PITCH | FF_DONTCARE, L""));
+    // The page may open on another monitor; it remakes the font then (ApplyDpi).
+    titleFontDpi_ = GetSystemDpi();
+    titleFont_ = MakeTitleFont(titleFontDpi_);
 
     welcomeText_.clear();
     welcomeText_ += "●このプログラムは実行されたコンピュータに";
@@ -36,7 +46,7 @@ bool CWelcomePage::OnSetActive() {
     titleEdit_.SetText("アプリケーションインストーラ");
     titleEdit_.SetFont(titleFont_.Get(), true);
     UpdateData(false);
-    return CPropertyPage::OnSetActive();
+    return CWizardPage::OnSetActive();
 }
 
 bool CWelcomePage::OnCommand(WORD notifyCode, WORD id, HWND control) {
@@ -44,7 +54,25 @@ bool CWelcomePage::OnCommand(WORD notifyCode, WORD id, HWND control) {
         OnTitleSetFocus();
         return true;
     }
-    return CPropertyPage::OnCommand(notifyCode, id, control);
+    return CWizardPage::OnCommand(notifyCode, id, control);
+}
+
+void CWelcomePage::ApplyDpi(UINT dpi) {
+    CWizardPage::ApplyDpi(dpi);
+    // The font the title has now is deleted only once the title has the new one.
+    UniqueFont previous;
+    if (dpi != titleFontDpi_) {
+        UniqueFont font = MakeTitleFont(dpi);
+        if (font) {
+            previous = std::move(titleFont_);
+            titleFont_ = std::move(font);
+            titleFontDpi_ = dpi;
+        }
+    }
+    // Set again also when it has not changed: a dialog laid out for a new DPI gives each of its
+    // controls the dialog's own font.
+    if (titleEdit_.IsAttached())
+        titleEdit_.SetFont(titleFont_.Get(), true);
 }
 
 void CWelcomePage::OnTitleSetFocus() {

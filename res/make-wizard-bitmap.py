@@ -5,8 +5,12 @@ A night-blue to teal gradient with a soft glow, the Quendo "Q", and an arrow poi
 from it into a parcel: the application going into its box on the machine. Pure Python, no imaging
 library: every pixel is computed with 4 x 4 supersampling so that the edges are smooth.
 
-Usage: make-wizard-bitmap.py [output.bmp]   (default: wizard.bmp beside this script)
+Usage: make-wizard-bitmap.py [--scale N/D] [output.bmp]   (default: wizard.bmp beside this script)
 The output is committed; run this again after changing the drawing.
+
+--scale draws the same picture N/D times as large (3/2: 195 x 246, the size at 144 DPI; 2/1:
+260 x 328, at 192 DPI). The installer carries only the 96-DPI picture and resamples it for other
+DPIs (docs/benchmarks.md compares the two); these larger drawings are the reference for that.
 """
 import math
 import os
@@ -114,16 +118,16 @@ def shade(x, y):
     return colour
 
 
-def render():
+def render(width=WIDTH, height=HEIGHT, scale=1.0):
     rows = []
     step = 1.0 / SAMPLES
-    for py in range(HEIGHT):
+    for py in range(height):
         row = []
-        for px in range(WIDTH):
+        for px in range(width):
             total = [0.0, 0.0, 0.0]
             for sy in range(SAMPLES):
                 for sx in range(SAMPLES):
-                    c = shade(px + (sx + 0.5) * step, py + (sy + 0.5) * step)
+                    c = shade((px + (sx + 0.5) * step) / scale, (py + (sy + 0.5) * step) / scale)
                     for i in range(3):
                         total[i] += c[i]
             n = SAMPLES * SAMPLES
@@ -133,23 +137,30 @@ def render():
 
 
 def write_bmp(path, rows):
-    stride = (WIDTH * 3 + 3) & ~3
-    image_size = stride * HEIGHT
+    width, height = len(rows[0]), len(rows)
+    stride = (width * 3 + 3) & ~3
+    image_size = stride * height
     header = struct.pack("<2sIHHI", b"BM", 14 + 40 + image_size, 0, 0, 14 + 40)
-    info = struct.pack("<IiiHHIIiiII", 40, WIDTH, HEIGHT, 1, 24, 0, image_size, 2835, 2835, 0, 0)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, image_size, 2835, 2835, 0, 0)
     data = bytearray()
     for row in reversed(rows):  # bottom-up, blue-green-red
         for r, g, b in row:
             data += bytes((b, g, r))
-        data += b"\0" * (stride - WIDTH * 3)
+        data += b"\0" * (stride - width * 3)
     with open(path, "wb") as out:
         out.write(header + info + bytes(data))
 
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "wizard.bmp")
-    write_bmp(path, render())
+    arguments = sys.argv[1:]
+    numerator, denominator = 1, 1
+    if arguments[:1] == ["--scale"] and len(arguments) > 1:
+        numerator, denominator = (int(part) for part in arguments[1].split("/"))
+        arguments = arguments[2:]
+    path = arguments[0] if arguments else os.path.join(here, "wizard.bmp")
+    write_bmp(path, render(WIDTH * numerator // denominator, HEIGHT * numerator // denominator,
+                           numerator / denominator))
 
 
 if __name__ == "__main__":

@@ -24,7 +24,7 @@ install_demo() {
     touch "$marker"
     # The copy of the clean prefix keeps its files' times, so everything the run makes is newer.
     sleep 1
-    QUENDO_INSTALLER=$root/dist/x64/QuendoSetup.exe QUENDO_PREFIX=$prefix \
+    QUENDO_INSTALLER=$root/dist/x64/QuendoSetup.exe QUENDO_PREFIX=$prefix QUENDO_SCREENSHOT_DPIS=96 \
         "$top/tests/gui/take-screenshots.sh" "$root/win64" "$shots" | sed -u 's/^/  /'
 }
 step "Installing the x86_64 demo installer under Wine" install_demo

@@ -13,6 +13,7 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/uninstaller/Purgo.rc PROPERTIES
     OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/uninstaller/Purgo.manifest)
 target_link_options(Purgo PRIVATE -s)
 quendo_check_no_separator(Purgo)
+quendo_check_dpi_manifest(Purgo)
 
 if(TARGET win_tests)
     target_link_libraries(win_tests PRIVATE quendo_uninstall)

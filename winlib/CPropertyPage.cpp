@@ -1,8 +1,15 @@
 #include "winlib/CPropertyPage.h"
 
 #include "text/WideText.h"
+#include "winlib/WindowDpi.h"
 
 #include <cstring>
+
+namespace {
+// WM_DPICHANGED_AFTERPARENT (Windows 10 1703), which the headers give only to programs that
+// require Windows 10: sent to every child window once its top-level window has taken a new DPI.
+constexpr UINT kWmDpiChangedAfterParent = 0x02E3;
+} // namespace
 
 CPropertyPage::CPropertyPage(UINT templateId) : templateId_(templateId) {
     std::memset(&page_, 0, sizeof(page_));
@@ -73,6 +80,8 @@ bool CPropertyPage::OnQueryCancel() {
     return true;
 }
 
+void CPropertyPage::OnDpiChanged(UINT) {}
+
 bool CPropertyPage::OnCommand(WORD, WORD, HWND) {
     return false;
 }
@@ -86,6 +95,15 @@ INT_PTR CPropertyPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         return OnCommand(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam)) ? TRUE
                                                                                          : FALSE;
+    case kWmDpiChangedAfterParent:
+        // Whatever the system does for the new DPI (lay the page out anew, give every control
+        // the dialog's new font) it does around this message, partly after this procedure has
+        // returned: the page's own sizes are remade from the queue, once all of it is done.
+        Post(kDpiChangedMessage, 0, 0);
+        return FALSE;
+    case kDpiChangedMessage:
+        OnDpiChanged(wParam != 0 ? static_cast<UINT>(wParam) : GetWindowDpi(GetHwnd()));
+        return TRUE;
     default:
         return FALSE;
     }

@@ -42,6 +42,11 @@ public:
     void SetFinishText(const char* text) const;
     void PressButton(int button) const;
 
+    // Posted to the page when its monitor's DPI has changed; handled by OnDpiChanged. wParam
+    // is the new DPI, or 0 for the page's own (GetWindowDpi). Apart from the WM_APP numbers
+    // the pages use for their own messages.
+    static constexpr UINT kDpiChangedMessage = WM_APP + 0x3F00;
+
     // The page's message handler. Returns what a dialog procedure returns: TRUE when the
     // message was handled (with any result in DWLP_MSGRESULT), FALSE for default handling.
     virtual INT_PTR WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -67,6 +72,12 @@ protected:
     virtual bool OnWizardFinish();
     // Cancel, Escape or the close box. true = the sheet may close; false = it stays open.
     virtual bool OnQueryCancel();
+
+    // The DPI of the page's monitor has changed (the sheet was moved to a monitor with another
+    // scale, or the scale was changed). A per-monitor aware (v2) dialog is laid out anew by the
+    // system first: its font, and every control's place and size; what the page made in pixels
+    // of its own (a font, a bitmap) is remade here.
+    virtual void OnDpiChanged(UINT dpi);
 
     // WM_COMMAND from a control or menu. true when handled.
     virtual bool OnCommand(WORD notifyCode, WORD id, HWND control);

@@ -70,6 +70,20 @@ struct FontTraits {
     static void Close(Type font) { ::DeleteObject(font); }
 };
 
+struct BitmapTraits {
+    using Type = HBITMAP;
+    static Type Empty() { return nullptr; }
+    static void Close(Type bitmap) { ::DeleteObject(bitmap); }
+};
+
+// A DC from GetDC goes back to the window it came from; WindowFromDC names it (null for the
+// screen's).
+struct WindowDcTraits {
+    using Type = HDC;
+    static Type Empty() { return nullptr; }
+    static void Close(Type dc) { ::ReleaseDC(::WindowFromDC(dc), dc); }
+};
+
 struct ItemIdListTraits {
     using Type = LPITEMIDLIST;
     static Type Empty() { return nullptr; }
@@ -100,6 +114,8 @@ using UniqueFile = UniqueHandle<FileHandleTraits>;
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 using UniqueFind = UniqueHandle<FindHandleTraits>;
 using UniqueFont = UniqueHandle<FontTraits>;
+using UniqueBitmap = UniqueHandle<BitmapTraits>;
+using UniqueWindowDc = UniqueHandle<WindowDcTraits>;
 using UniqueItemIdList = UniqueHandle<ItemIdListTraits>;
 using UniqueWindow = UniqueHandle<WindowTraits>;
 using UniqueRegistryKey = UniqueHandle<RegistryKeyTraits>;

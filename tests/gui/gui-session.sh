@@ -2,10 +2,10 @@
 # Sourced by the scripts that drive the real installer under wine64: a display and a Wine
 # prefix of their own, and the clean-up of both.
 #
-#   gui_session_start <win64 build folder> <prefix> [virtual desktop size]
+#   gui_session_start <win64 build folder> <prefix> [virtual desktop size] [DPI]
 #       Uses $DISPLAY when it is set, else starts a private Xvfb. Makes <prefix> a fresh copy
-#       of the build's clean prefix (cmake/wine-user-prefix.sh) and exports WINEPREFIX and the
-#       Wine variables of cmake/wine-run.sh.
+#       of the build's clean prefix (cmake/wine-user-prefix.sh), at the DPI given (96 if
+#       none), and exports WINEPREFIX and the Wine variables of cmake/wine-run.sh.
 #   gui_session_end
 #       Ends the prefix's wineserver (and with it every program still running in it) and the
 #       private Xvfb, if one was started.
@@ -16,7 +16,7 @@ gui_session_prefix=
 source "$(dirname "${BASH_SOURCE[0]}")/../../cmake/private-display.sh"
 
 gui_session_start() {
-    local build=$1 prefix=$2 desktop=${3:-}
+    local build=$1 prefix=$2 desktop=${3:-} dpi=${4:-}
     local top
     top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
     private_display_start
@@ -26,8 +26,8 @@ gui_session_start() {
     # be running tests while it is copied, and whose registry holds what they left (a key they
     # made, on disk or not yet, depending on when the wineserver last saved it).
     source "$top/cmake/wine-locale.sh"
-    "$top/cmake/wine-user-prefix.sh" "$build/$quendo_test_prefix-clean" "$prefix" \
-        ${desktop:+"$desktop"}
+    "$top/cmake/wine-user-prefix.sh" "$build/$quendo_test_prefix-clean" "$prefix" "$desktop" \
+        "$dpi"
     gui_session_prefix=$prefix
 
     export WINEPREFIX=$prefix

@@ -16,9 +16,11 @@
 #include "pages/CNoteRelay.h"
 #include "pages/CWelcomePage.h"
 #include "res/resource.h"
+#include "winlib/CBitmapStatic.h"
 #include "winlib/CButton.h"
 #include "winlib/CEdit.h"
 #include "winlib/UniqueHandle.h"
+#include "support/BitmapPixels.h"
 #include "support/SecurityView.h"
 #include "support/TempFolder.h"
 
@@ -27,7 +29,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <array>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -112,6 +116,28 @@ TextAtBoxes* TextAtBoxes::current_ = nullptr;
 
 // ---- The wizard, as start-up builds it, but modeless on the test's thread ----
 
+// Prepares the pages and adds them to the sheet as start-up does (no Help buttons; the status
+// page may be left out), and makes the sheet, modeless; null when it cannot be made.
+HWND MakeModelessWizard(CMainWizardWnd& sheetObject, CWelcomePage& welcome, CLicencePage& licence,
+                        CInstalldirectoryPage& directory, CFinishPage& finish,
+                        CInstallStatusPage* status) {
+    std::vector<CPropertyPage*> pages = {&welcome, &licence, &directory, &finish};
+    if (status != nullptr)
+        pages.push_back(status);
+    for (CPropertyPage* page : pages)
+        page->SetPageFlags(page->GetPageFlags() & ~PSP_HASHELP);
+    welcome.PrepareTexts();
+    licence.PrepareTexts();
+    directory.PrepareTexts();
+    finish.PrepareTexts();
+    for (CPropertyPage* page : pages)
+        sheetObject.AddPage(page);
+    sheetObject.SetHeaderFlags(sheetObject.GetHeaderFlags() | PSH_WIZARD);
+    HWND sheet = sheetObject.Create();
+    PumpMessages(sheet);
+    return sheet;
+}
+
 class WizardTest : public ::testing::Test {
 protected:
     explicit WizardTest(CInstallStatusPage::StartFunction start = CWorkerThread::Start)
@@ -120,19 +146,8 @@ protected:
     }
 
     void SetUp() override {
-        CPropertyPage* pages[] = {&welcome, &licence, &directory, &finish, &status};
-        for (CPropertyPage* page : pages)
-            page->SetPageFlags(page->GetPageFlags() & ~PSP_HASHELP);
-        welcome.PrepareTexts();
-        licence.PrepareTexts();
-        directory.PrepareTexts();
-        finish.PrepareTexts();
-        for (CPropertyPage* page : pages)
-            sheetObject.AddPage(page);
-        sheetObject.SetHeaderFlags(sheetObject.GetHeaderFlags() | PSH_WIZARD);
-        sheet = sheetObject.Create();
+        sheet = MakeModelessWizard(sheetObject, welcome, licence, directory, finish, &status);
         ASSERT_NE(sheet, nullptr);
-        PumpMessages(sheet);
     }
 
     void TearDown() override {
@@ -1101,6 +1116,337 @@ TEST_F(WorkerStartFailureTest, ThreadThatCannotStartEndsInTheFailureState) {
     EXPECT_EQ(status.GetLog(), "エラー発生\r\n");
     EXPECT_TRUE(IsUsable(Button(kFinishButton)));
     EXPECT_EQ(worker.runs, 0);
+}
+
+// ---- At the display's DPI ----
+//
+// These run with the others at 96 DPI, and again at 144 and 192 DPI in prefixes whose
+// LogPixels is set (tests/win/run-at-dpi.sh: the WizardDpi.* tests, which name the DPI in
+// QUENDO_EXPECTED_DPI). Under Wine a program gets the DPI of its prefix and nothing is
+// stretched, as for a per-monitor aware program on Windows.
+
+// The wizard picture's size at 96 DPI: the bitmap's own.
+constexpr int kPictureWidth = 130;
+constexpr int kPictureHeight = 164;
+
+// Undeclared for a program that starts on Windows 7 (WINVER 0x0601).
+constexpr UINT kWmDpiChangedAfterParent = 0x02E3;
+
+int Scaled(int value, UINT dpi) {
+    return ::MulDiv(value, static_cast<int>(dpi), 96);
+}
+
+struct Picture {
+    HWND control = nullptr;
+    RECT place = {};  // in the page's client coordinates
+    SIZE client = {}; // the control's client area
+    BitmapPixels pixels;
+};
+
+Picture PictureOf(HWND page) {
+    Picture picture;
+    picture.control = CBitmapStatic::FindIn(page);
+    if (picture.control == nullptr)
+        return picture;
+    ::GetWindowRect(picture.control, &picture.place);
+    ::MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&picture.place), 2);
+    RECT client;
+    ::GetClientRect(picture.control, &client);
+    picture.client = {client.right, client.bottom};
+    picture.pixels = ReadBitmapPixels(
+        reinterpret_cast<HBITMAP>(::SendMessageW(picture.control, STM_GETIMAGE, IMAGE_BITMAP, 0)));
+    return picture;
+}
+
+// The template's picture, as the resource holds it.
+BitmapPixels TemplatePicture() {
+    UniqueBitmap bitmap(static_cast<HBITMAP>(::LoadImageW(
+        ::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_WIZARD), IMAGE_BITMAP, 0, 0, 0)));
+    return ReadBitmapPixels(bitmap.Get());
+}
+
+LONG FontHeight(HFONT font) {
+    LOGFONTW logFont = {};
+    ::GetObjectW(font, sizeof(logFont), &logFont);
+    return logFont.lfHeight;
+}
+
+// How far a control's text reaches beyond what the control shows, in pixels, across and down
+// (0 or less: it fits). Measured are the texts a page shows as they are: read-only edits
+// without scroll bars (their lines at the font's height against the formatting rectangle, or
+// a single line's extent), text statics (drawn with word breaks at their width) and buttons
+// (the size they ask for, BCM_GETIDEALSIZE, against their own). measured is false for the
+// others.
+struct TextOverflow {
+    bool measured = false;
+    int id = 0;
+    LONG across = 0;
+    LONG down = 0;
+};
+
+TextOverflow OverflowOf(HWND control) {
+    TextOverflow overflow;
+    overflow.id = ::GetDlgCtrlID(control);
+    wchar_t className[16] = {};
+    ::GetClassNameW(control, className, 16);
+    const LONG style = ::GetWindowLongW(control, GWL_STYLE);
+    if (!(style & WS_VISIBLE))
+        return overflow;
+    RECT client;
+    ::GetClientRect(control, &client);
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(control)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        ::GetWindowTextW(control, &text[0], static_cast<int>(text.size()))));
+    UniqueWindowDc dc(::GetDC(control));
+    ::SelectObject(dc.Get(), reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics = {};
+    ::GetTextMetricsW(dc.Get(), &metrics);
+
+    if (::lstrcmpiW(className, L"Edit") == 0) {
+        if (!(style & ES_READONLY) || (style & (WS_VSCROLL | WS_HSCROLL)))
+            return overflow;
+        RECT format;
+        ::SendMessageW(control, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+        if (style & ES_MULTILINE) {
+            const LONG lines = static_cast<LONG>(::SendMessageW(control, EM_GETLINECOUNT, 0, 0));
+            overflow.down = lines * metrics.tmHeight - (format.bottom - format.top);
+        } else {
+            SIZE extent = {};
+            ::GetTextExtentPoint32W(dc.Get(), text.c_str(), static_cast<int>(text.size()), &extent);
+            overflow.across = extent.cx - (format.right - format.left);
+            overflow.down = metrics.tmHeight - (format.bottom - format.top);
+        }
+    } else if (::lstrcmpiW(className, L"Static") == 0) {
+        if ((style & SS_TYPEMASK) == SS_BITMAP || text.empty())
+            return overflow;
+        RECT needed = client;
+        ::DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &needed,
+                    DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+        overflow.across = needed.right - client.right;
+        overflow.down = needed.bottom - client.bottom;
+    } else if (::lstrcmpiW(className, L"Button") == 0) {
+        if ((style & BS_TYPEMASK) == BS_GROUPBOX)
+            return overflow;
+        SIZE ideal = {};
+        if (!::SendMessageW(control, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)))
+            return overflow;
+        overflow.across = ideal.cx - client.right;
+        overflow.down = ideal.cy - client.bottom;
+    } else {
+        return overflow;
+    }
+    overflow.measured = true;
+    return overflow;
+}
+
+std::vector<TextOverflow> TextOverflows(HWND page) {
+    std::vector<TextOverflow> result;
+    for (HWND child = ::GetWindow(page, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        const TextOverflow overflow = OverflowOf(child);
+        if (overflow.measured)
+            result.push_back(overflow);
+    }
+    return result;
+}
+
+using SetThreadDpiAwarenessContextFunction = DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
+
+SetThreadDpiAwarenessContextFunction SetThreadDpiAwarenessContextOrNull() {
+    return reinterpret_cast<SetThreadDpiAwarenessContextFunction>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext")));
+}
+
+// The texts of the first four pages as the wizard shows them at 96 DPI, whatever the display's
+// DPI: the pages made and measured while the thread is DPI unaware, for which the system lays
+// windows out at 96 DPI (Windows 10 1607 and later). Probed under Wine 8 at 192 DPI: such a
+// sheet's pages have LOGPIXELSY 96 and the very sizes of the same pages in a 96-DPI prefix, as
+// long as the thread stays unaware while they are made (the sheet makes a page when it is
+// first shown) and measured. dpi is the DPI the reference pages had.
+std::vector<std::vector<TextOverflow>>
+TextOverflowsAt96Dpi(SetThreadDpiAwarenessContextFunction setContext, UINT& dpi) {
+    std::vector<std::vector<TextOverflow>> result;
+    const DPI_AWARENESS_CONTEXT previous = setContext(DPI_AWARENESS_CONTEXT_UNAWARE);
+    {
+        CMainWizardWnd sheetObject("インストーラ");
+        CWelcomePage welcome;
+        CLicencePage licence;
+        CInstalldirectoryPage directory;
+        CFinishPage finish;
+        UniqueWindow sheet(
+            MakeModelessWizard(sheetObject, welcome, licence, directory, finish, nullptr));
+        {
+            UniqueWindowDc dc(::GetDC(welcome.GetHwnd()));
+            dpi = static_cast<UINT>(::GetDeviceCaps(dc.Get(), LOGPIXELSY));
+        }
+        for (int index = 0; sheet && index < 4; ++index) {
+            ::SendMessageW(sheet.Get(), PSM_SETCURSEL, static_cast<WPARAM>(index), 0);
+            PumpMessages(sheet.Get());
+            result.push_back(TextOverflows(CurrentPage(sheet.Get())));
+        }
+    }
+    PumpMessages();
+    setContext(previous);
+    return result;
+}
+
+class WizardDpiTest : public WizardTest {
+protected:
+    // The DPI the pages are laid out at; the one the run was set up for, when it says.
+    UINT PageDpi() {
+        UniqueWindowDc dc(::GetDC(welcome.GetHwnd()));
+        const UINT dpi = static_cast<UINT>(::GetDeviceCaps(dc.Get(), LOGPIXELSY));
+        if (const char* expected = std::getenv("QUENDO_EXPECTED_DPI")) {
+            EXPECT_EQ(dpi, static_cast<UINT>(std::atoi(expected)));
+        }
+        return dpi;
+    }
+
+    // Shows each page in turn (the status page with the scripted worker, which does nothing)
+    // and returns them in order.
+    std::vector<HWND> VisitEveryPage() {
+        std::vector<HWND> pages = {welcome.GetHwnd()};
+        GoToLicence();
+        pages.push_back(licence.GetHwnd());
+        Click(licence, IDC_AGREE);
+        Press(PSBTN_NEXT);
+        pages.push_back(directory.GetHwnd());
+        Press(PSBTN_NEXT);
+        pages.push_back(finish.GetHwnd());
+        Install();
+        pages.push_back(status.GetHwnd());
+        return pages;
+    }
+
+    // The picture of page is the wizard picture made for dpi, at the template's place, and
+    // the control is the picture's size.
+    void ExpectPictureFor(HWND page, UINT dpi, const RECT& place) {
+        const Picture picture = PictureOf(page);
+        ASSERT_NE(picture.control, nullptr);
+        EXPECT_EQ(picture.pixels.width, Scaled(kPictureWidth, dpi));
+        EXPECT_EQ(picture.pixels.height, Scaled(kPictureHeight, dpi));
+        EXPECT_EQ(picture.client.cx, picture.pixels.width);
+        EXPECT_EQ(picture.client.cy, picture.pixels.height);
+        EXPECT_EQ(picture.place.left, place.left);
+        EXPECT_EQ(picture.place.top, place.top);
+        if (dpi == 96) {
+            EXPECT_EQ(picture.pixels.bytes, templatePicture.bytes) << "not the template's bitmap";
+        } else {
+            // Resampled, the picture keeps its colours over the whole.
+            const auto mean = MeanColour(picture.pixels);
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(mean[channel], templateMean[channel], 1.0) << "channel " << channel;
+        }
+    }
+
+    // Where the template puts the picture, (7, 7) in dialog units.
+    static RECT TemplatePlace(HWND page) {
+        RECT place = {7, 7, 7, 7};
+        ::MapDialogRect(page, &place);
+        return place;
+    }
+
+    const BitmapPixels templatePicture = TemplatePicture();
+    const std::array<double, 3> templateMean = MeanColour(templatePicture);
+};
+
+TEST_F(WizardDpiTest, TitleFontIs24PixelsHighAt96DpiAndGrowsWithTheDpi) {
+    // The title's character height is 24 pixels at 96 DPI and scales with the page's DPI
+    // (36 at 144, 48 at 192); the title edit shows it.
+    const UINT dpi = PageDpi();
+    HWND title = welcome.GetItem(IDC_WELCOME_TITLE);
+    EXPECT_EQ(reinterpret_cast<HFONT>(::SendMessageW(title, WM_GETFONT, 0, 0)),
+              welcome.GetTitleFont());
+    EXPECT_EQ(FontHeight(welcome.GetTitleFont()), -Scaled(24, dpi));
+}
+
+TEST_F(WizardDpiTest, EveryPagesPictureFillsItsControlAtThePagesDpi) {
+    // On each of the five pages the picture is 130 x 164 pixels scaled for the DPI, and the
+    // control exactly that size at the template's place: at 96 DPI the template's own bitmap,
+    // elsewhere the same picture resampled, not a small one in a large control.
+    const UINT dpi = PageDpi();
+    for (HWND page : VisitEveryPage()) {
+        SCOPED_TRACE(::GetWindowLongW(page, GWL_ID));
+        ExpectPictureFor(page, dpi, TemplatePlace(page));
+        // Within the page.
+        RECT pageClient;
+        ::GetClientRect(page, &pageClient);
+        EXPECT_LE(PictureOf(page).place.bottom, pageClient.bottom);
+    }
+}
+
+TEST_F(WizardDpiTest, NoTextIsCutOffMoreThanAt96Dpi) {
+    // Every text that fits its control at 96 DPI fits it here; a text that the machine's fonts
+    // cut at 96 DPI already (Wine's fall-back for "ＭＳ Ｐゴシック" is wider) is cut here by no
+    // more than the same share. The 96-DPI wizard is made beside this one, in this process.
+    const UINT dpi = PageDpi();
+    if (dpi == 96)
+        GTEST_SKIP() << "at 96 DPI the wizard is its own reference: run at another DPI";
+    const auto setContext = SetThreadDpiAwarenessContextOrNull();
+    if (setContext == nullptr)
+        GTEST_SKIP() << "no per-thread DPI awareness before Windows 10 1607";
+    UINT referenceDpi = 0;
+    const auto at96Dpi = TextOverflowsAt96Dpi(setContext, referenceDpi);
+    ASSERT_EQ(referenceDpi, 96u) << "the reference is not at 96 DPI";
+    ASSERT_EQ(at96Dpi.size(), 4u);
+
+    const std::vector<HWND> pages = VisitEveryPage();
+    std::size_t measured = 0;
+    for (int index = 0; index < 4; ++index) {
+        SCOPED_TRACE(testing::Message() << "page " << index);
+        const std::vector<TextOverflow>& at96 = at96Dpi[static_cast<std::size_t>(index)];
+        const std::vector<TextOverflow> here =
+            TextOverflows(pages[static_cast<std::size_t>(index)]);
+        ASSERT_EQ(here.size(), at96.size());
+        for (std::size_t i = 0; i < here.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "control " << here[i].id);
+            ASSERT_EQ(here[i].id, at96[i].id);
+            // One pixel for the rounding of a share that is cut already.
+            const auto allowed = [dpi](LONG cut) { return cut <= 0 ? 0 : Scaled(cut, dpi) + 1; };
+            EXPECT_LE(here[i].across, allowed(at96[i].across)) << "96 DPI: " << at96[i].across;
+            EXPECT_LE(here[i].down, allowed(at96[i].down)) << "96 DPI: " << at96[i].down;
+        }
+        measured += here.size();
+    }
+    // The title and the welcome text; the licence label and choices; the description and
+    // the browse button; the summary and the check boxes.
+    EXPECT_EQ(measured, 10u);
+}
+
+TEST_F(WizardDpiTest, TitleFontAndPicturesFollowADpiChange) {
+    // When the wizard moves to a monitor of another DPI the system lays the pages out anew and
+    // tells each page (WM_DPICHANGED_AFTERPARENT); the pages then make their title font and
+    // picture for the new DPI. Wine shows no second monitor: the new DPI comes here as the
+    // page's own message with the DPI given, and the return as the system's message, after
+    // which the pages read their window's DPI again. The system's new layout gives every
+    // control the dialog's font: the title gets its own back.
+    const UINT dpi = PageDpi();
+    const std::vector<HWND> pages = VisitEveryPage();
+    const UINT other = dpi == 192 ? 144 : 192;
+    std::vector<RECT> places;
+    for (HWND page : pages) {
+        places.push_back(PictureOf(page).place);
+        ::PostMessageW(page, CPropertyPage::kDpiChangedMessage, other, 0);
+    }
+    HWND title = welcome.GetItem(IDC_WELCOME_TITLE);
+    const auto expectMadeFor = [&](UINT expected) {
+        SCOPED_TRACE(testing::Message() << "made for " << expected << " DPI");
+        EXPECT_EQ(FontHeight(welcome.GetTitleFont()), -Scaled(24, expected));
+        EXPECT_EQ(reinterpret_cast<HFONT>(::SendMessageW(title, WM_GETFONT, 0, 0)),
+                  welcome.GetTitleFont());
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "page " << i);
+            ExpectPictureFor(pages[i], expected, places[i]);
+        }
+    };
+    PumpMessages(sheet);
+    expectMadeFor(other);
+
+    ::SendMessageW(title, WM_SETFONT, ::SendMessageW(welcome.GetHwnd(), WM_GETFONT, 0, 0), TRUE);
+    for (HWND page : pages)
+        ::SendMessageW(page, kWmDpiChangedAfterParent, 0, 0);
+    PumpMessages(sheet);
+    expectMadeFor(dpi);
 }
 
 // ---- Source path ----
