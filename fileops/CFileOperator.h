@@ -35,6 +35,7 @@
 
 #include "fileops/CRunJournal.h"
 #include "fileops/OperationNotice.h"
+#include "winlib/UniqueHandle.h"
 
 // <windows.h> defines CopyFile, DeleteFile and CreateDirectory as macros for their "A" forms, so
 // in every file that includes this header those three members are really named CopyFileA,
@@ -107,6 +108,9 @@ public:
     // An entry whose path below the destination leads through a link fails with 17 before it
     // writes. Nothing written is removed on failure; the journal says what was.
     bool Divide(const char* archivePath);
+    // The same for an archive open for reading, read from the handle's current position to its
+    // end; codes as above but 10 and 16, which concern the opening.
+    bool Divide(const UniqueFile& archive);
 
     // True when path, or a folder on the way to it below base (which ends in a backslash), is a
     // link (a reparse point). base itself is not looked at.

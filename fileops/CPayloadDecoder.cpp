@@ -1,17 +1,13 @@
 #include "CPayloadDecoder.h"
 
+#include "payload/CInstallerLayout.h"
 #include "payload/CPayloadChecksum.h"
-#include "payload/CPayloadIntegrityRecord.h"
-#include "payload/CPeCertificateTable.h"
 #include "payload/PayloadCodec.h"
 #include "fileops/PlatformPaths.h"
 #include "text/TextHelpers.h"
 // UniqueHandle.h names LPITEMIDLIST without including the shell header that declares it.
 #include <shlobj.h>
 #include "winlib/UniqueHandle.h"
-
-#include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -66,25 +62,6 @@ private:
     CPayloadChecksum checksum_;
 };
 
-// A signed installer carries its certificate table behind the payload; the payload ends where
-// the table begins. Leaves the file position at the start. Any failure to read the headers
-// leaves the whole file as the content, as for an unsigned file.
-std::uint64_t ContentEnd(HANDLE file, bool& recordRequired) {
-    recordRequired = false;
-    LARGE_INTEGER size = {};
-    if (!::GetFileSizeEx(file, &size))
-        return UINT64_MAX;
-    unsigned char headers[CPeCertificateTable::kHeaderBytes];
-    DWORD got = 0;
-    if (!::ReadFile(file, headers, sizeof headers, &got, nullptr))
-        got = 0;
-    ::SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-    CPeCertificateTable table;
-    table.Locate(headers, got, static_cast<std::uint64_t>(size.QuadPart));
-    recordRequired = CPayloadIntegrityRecord::IsRequired(headers, got);
-    return table.GetContentEnd();
-}
-
 // Write results are not looked at: a short output is caught when the archive is split, which
 // checks every record against the file's size.
 class FileSink : public PayloadSink {
@@ -99,45 +76,37 @@ private:
     HANDLE file_;
 };
 
-bool ReadAt(HANDLE file, std::uint64_t offset, unsigned char* buffer, std::size_t size) {
-    LARGE_INTEGER position;
-    position.QuadPart = static_cast<LONGLONG>(offset);
-    if (!::SetFilePointerEx(file, position, nullptr, FILE_BEGIN))
-        return false;
-    while (size > 0) {
-        DWORD got = 0;
-        if (!::ReadFile(file, buffer, static_cast<DWORD>(size), &got, nullptr) || got == 0)
+// The installer file for its layout, read through the decoder's handle.
+class LayoutFile : public CInstallerLayout::File {
+public:
+    explicit LayoutFile(HANDLE file) : file_(file) {}
+    bool ReadAt(std::uint64_t offset, unsigned char* buffer, std::size_t size) override {
+        LARGE_INTEGER position;
+        position.QuadPart = static_cast<LONGLONG>(offset);
+        if (!::SetFilePointerEx(file_, position, nullptr, FILE_BEGIN))
             return false;
-        buffer += got;
-        size -= got;
+        while (size > 0) {
+            DWORD got = 0;
+            if (!::ReadFile(file_, buffer, static_cast<DWORD>(size), &got, nullptr) || got == 0)
+                return false;
+            buffer += got;
+            size -= got;
+        }
+        return true;
     }
-    return true;
-}
 
-enum class Integrity { NoRecord, Present, Broken };
+private:
+    HANDLE file_;
+};
 
-// Looks for the builder's integrity record at the end of the content. When it is there, the
-// container must stand right behind a separator with the recorded length; its checksum is
-// compared when the decode has read it. Leaves the file position at the start.
-Integrity FindRecord(HANDLE file, std::uint64_t contentEnd, CPayloadIntegrityRecord& record) {
-    unsigned char tail[CPayloadIntegrityRecord::kSize];
-    const bool present = contentEnd >= sizeof tail &&
-                         ReadAt(file, contentEnd - sizeof tail, tail, sizeof tail) &&
-                         record.Read(tail, contentEnd);
-    Integrity result = Integrity::NoRecord;
-    if (present) {
-        result = Integrity::Broken;
-        unsigned char separator[kSeparatorSize];
-        unsigned char found[kSeparatorSize];
-        CPayloadDecoder::GetSeparator(separator);
-        const std::uint64_t start = record.GetContainerStart();
-        if (record.IsConsistent() && start >= kSeparatorSize &&
-            ReadAt(file, start - kSeparatorSize, found, sizeof found) &&
-            std::memcmp(found, separator, sizeof separator) == 0)
-            result = Integrity::Present;
-    }
+// The parts of the installer file; leaves the file position at the start.
+void ReadLayout(HANDLE file, CInstallerLayout& layout) {
+    LARGE_INTEGER size = {};
+    const std::uint64_t fileSize =
+        ::GetFileSizeEx(file, &size) ? static_cast<std::uint64_t>(size.QuadPart) : UINT64_MAX;
+    LayoutFile layoutFile(file);
+    layout.Read(layoutFile, fileSize);
     ::SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-    return result;
 }
 
 // A refused payload leaves nothing decoded behind.
@@ -170,23 +139,21 @@ bool CPayloadDecoder::Decode(const char* sourcePath, const char* outputPath) {
         errorCode_ = kErrorCreateOutput;
         return false;
     }
-    bool recordRequired = false;
-    std::uint64_t contentEnd = ContentEnd(source.Get(), recordRequired);
-    CPayloadIntegrityRecord record;
-    const Integrity integrity = FindRecord(source.Get(), contentEnd, record);
-    if (integrity == Integrity::Broken || (recordRequired && integrity != Integrity::Present)) {
+    // A record that is missing or does not fit refuses the payload before anything is decoded.
+    CInstallerLayout layout;
+    ReadLayout(source.Get(), layout);
+    if (layout.IsRefused()) {
         errorCode_ = kErrorIntegrity;
         return false;
     }
-    const bool checked = integrity == Integrity::Present;
-    if (checked)
-        contentEnd = record.GetContainerEnd();
-    FileSource reader(source.Get(), contentEnd, checked ? record.GetContainerStart() : UINT64_MAX);
+    const bool checked = layout.GetRecord() == CInstallerLayout::Record::Sound;
+    FileSource reader(source.Get(), checked ? layout.GetContainerEnd() : layout.GetContentEnd(),
+                      checked ? layout.GetContainerStart() : UINT64_MAX);
     FileSink writer(output.Get());
     const PayloadStatus status = DecodePayload(reader, writer);
     // The decoded archive is not split before this check, so a damaged download is refused
     // before anything reaches the destination.
-    if (checked && (!reader.ReadToLimit() || reader.GetChecksum() != record.GetChecksum())) {
+    if (checked && (!reader.ReadToLimit() || reader.GetChecksum() != layout.GetChecksum())) {
         Empty(output.Get());
         errorCode_ = kErrorIntegrity;
         return false;
