@@ -413,6 +413,8 @@ bool CFileOperator::Divide(const char* archivePath) {
 bool CFileOperator::Divide(const UniqueFile& archive) {
     if (destinationPath_.empty())
         return Fail(14);
+    if (::SetFilePointer(archive.Get(), 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
+        return Fail(16);
     FileInput input(archive.Get());
     std::size_t entryCount = 0;
     if (ReadArchiveHeader(input, entryCount) != ArchiveRead::Complete)
@@ -425,11 +427,9 @@ bool CFileOperator::Divide(const UniqueFile& archive) {
     if (CheckDrive(root.c_str()))
         acceptedRoot_ = root;
     ScopeExit forgetRoot([this] { acceptedRoot_.clear(); });
-
     // Every name is read whole and checked before anything is made for it, and every folder is
     // made before the first file is written. A name table that ends early is not an archive.
     std::vector<std::string> outputPaths;
-    outputPaths.reserve(entryCount);
     for (std::size_t entry = 0; entry < entryCount; ++entry) {
         std::string name;
         if (ReadArchiveName(input, name) != ArchiveRead::Complete || LeavesFolder(name))

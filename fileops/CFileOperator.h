@@ -108,8 +108,9 @@ public:
     // An entry whose path below the destination leads through a link fails with 17 before it
     // writes. Nothing written is removed on failure; the journal says what was.
     bool Divide(const char* archivePath);
-    // The same for an archive open for reading, read from the handle's current position to its
-    // end; codes as above but 10 and 16, which concern the opening.
+    // The same for an archive open for reading, read through that handle from its start: the
+    // installer splits the decoded payload through the handle it was written with, so no other
+    // process can exchange the file in between. Codes as above; 16 when the handle is no file.
     bool Divide(const UniqueFile& archive);
 
     // True when path, or a folder on the way to it below base (which ends in a backslash), is a

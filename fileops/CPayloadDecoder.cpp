@@ -2,6 +2,7 @@
 
 #include "payload/CInstallerLayout.h"
 #include "payload/CPayloadChecksum.h"
+#include "payload/CSha256.h"
 #include "payload/PayloadCodec.h"
 #include "fileops/PlatformPaths.h"
 #include "text/TextHelpers.h"
@@ -9,17 +10,20 @@
 #include <shlobj.h>
 #include "winlib/UniqueHandle.h"
 
+#include <memory>
+
 namespace {
 
 constexpr std::size_t kPathLimit = 260;
 
-// Reads the file from its start up to a limit: the end of its own content. Bytes from a given
-// offset on (the container, when an integrity record names it) pass through the checksum as
-// they are read, so the check costs no second pass over the file.
+// Reads a given number of bytes from the file's current position: the content of a plain
+// payload from the file's start, or exactly the container that an integrity record names. The
+// container's bytes pass through the checksum, and through the digest when the image holds
+// one, as they are read, so the checks cost no second pass over the file.
 class FileSource : public PayloadSource {
 public:
-    FileSource(HANDLE file, std::uint64_t limit, std::uint64_t checkedFrom)
-        : file_(file), remaining_(limit), checkedFrom_(checkedFrom) {}
+    FileSource(HANDLE file, std::uint64_t length, CPayloadChecksum* checksum, CSha256* digest)
+        : file_(file), remaining_(length), checksum_(checksum), digest_(digest) {}
 
     std::size_t Read(unsigned char* buffer, std::size_t size) override {
         if (size > remaining_)
@@ -29,12 +33,10 @@ public:
             failed_ = failed_ || size > 0;
             return 0;
         }
-        if (offset_ + got > checkedFrom_) {
-            const std::size_t skip =
-                offset_ >= checkedFrom_ ? 0 : static_cast<std::size_t>(checkedFrom_ - offset_);
-            checksum_.Update(buffer + skip, got - skip);
-        }
-        offset_ += got;
+        if (checksum_ != nullptr)
+            checksum_->Update(buffer, got);
+        if (digest_ != nullptr)
+            digest_->Update(buffer, got);
         remaining_ -= got;
         failed_ = failed_ || (got == 0 && remaining_ > 0);
         return got;
@@ -51,15 +53,12 @@ public:
         return !failed_;
     }
 
-    std::uint64_t GetChecksum() const { return checksum_.Finish(); }
-
 private:
     HANDLE file_;
     std::uint64_t remaining_;
-    std::uint64_t checkedFrom_;
-    std::uint64_t offset_ = 0;
+    CPayloadChecksum* checksum_;
+    CSha256* digest_;
     bool failed_ = false;
-    CPayloadChecksum checksum_;
 };
 
 // Write results are not looked at: a short output is caught when the archive is split, which
@@ -109,6 +108,18 @@ void ReadLayout(HANDLE file, CInstallerLayout& layout) {
     ::SetFilePointer(file, 0, nullptr, FILE_BEGIN);
 }
 
+bool SeekTo(HANDLE file, std::uint64_t offset) {
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    return ::SetFilePointerEx(file, position, nullptr, FILE_BEGIN) != FALSE;
+}
+
+// Sharing reads lets the running installer open its own executable.
+inline HANDLE OpenSource(const char* sourcePath) {
+    return CreateFileAt(sourcePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL);
+}
+
 // A refused payload leaves nothing decoded behind.
 void Empty(HANDLE file) {
     ::SetFilePointer(file, 0, nullptr, FILE_BEGIN);
@@ -126,9 +137,7 @@ bool CPayloadDecoder::Decode(const char* sourcePath, const char* outputPath) {
         errorCode_ = kErrorInvalidPath;
         return false;
     }
-    // Sharing reads lets the running installer open its own executable.
-    UniqueFile source(CreateFileAt(sourcePath, GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
+    UniqueFile source(OpenSource(sourcePath));
     if (!source) {
         errorCode_ = kErrorOpenSource;
         return false;
@@ -139,22 +148,60 @@ bool CPayloadDecoder::Decode(const char* sourcePath, const char* outputPath) {
         errorCode_ = kErrorCreateOutput;
         return false;
     }
-    // A record that is missing or does not fit refuses the payload before anything is decoded.
+    return DecodeOpen(source.Get(), output.Get());
+}
+
+bool CPayloadDecoder::Decode(const char* sourcePath, const UniqueFile& output) {
+    if (!IsValidPath(sourcePath, kPathLimit)) {
+        errorCode_ = kErrorInvalidPath;
+        return false;
+    }
+    UniqueFile source(OpenSource(sourcePath));
+    if (!source) {
+        errorCode_ = kErrorOpenSource;
+        return false;
+    }
+    if (!output) {
+        errorCode_ = kErrorCreateOutput;
+        return false;
+    }
+    Empty(output.Get());
+    return DecodeOpen(source.Get(), output.Get());
+}
+
+bool CPayloadDecoder::DecodeOpen(HANDLE source, HANDLE output) {
+    // A record that is missing or does not fit refuses the payload before anything is decoded,
+    // and so does an image that holds a digest when no sound record names the container.
     CInstallerLayout layout;
-    ReadLayout(source.Get(), layout);
-    if (layout.IsRefused()) {
+    ReadLayout(source, layout);
+    const bool checked = layout.GetRecord() == CInstallerLayout::Record::Sound;
+    std::unique_ptr<CSha256> digest(digestRequired_ ? new CSha256 : nullptr);
+    if (layout.IsRefused() || (digest && (!checked || !digest->IsReady())) ||
+        (checked && !SeekTo(source, layout.GetContainerStart()))) {
         errorCode_ = kErrorIntegrity;
         return false;
     }
-    const bool checked = layout.GetRecord() == CInstallerLayout::Record::Sound;
-    FileSource reader(source.Get(), checked ? layout.GetContainerEnd() : layout.GetContentEnd(),
-                      checked ? layout.GetContainerStart() : UINT64_MAX);
-    FileSink writer(output.Get());
-    const PayloadStatus status = DecodePayload(reader, writer);
-    // The decoded archive is not split before this check, so a damaged download is refused
-    // before anything reaches the destination.
-    if (checked && (!reader.ReadToLimit() || reader.GetChecksum() != layout.GetChecksum())) {
-        Empty(output.Get());
+    // With a record the decoder takes exactly the container it names, whatever the image
+    // holds in front of it; without one, the first separator in the content.
+    CPayloadChecksum checksum;
+    FileSource reader(source,
+                      checked ? layout.GetContainerEnd() - layout.GetContainerStart()
+                              : layout.GetContentEnd(),
+                      checked ? &checksum : nullptr, digest.get());
+    FileSink writer(output);
+    const PayloadStatus status =
+        checked ? DecodeContainer(reader, writer) : DecodePayload(reader, writer);
+    // The decoded archive is not split before these checks, so a damaged download, or a
+    // payload that is not the one the signed image was built with, is refused before anything
+    // reaches the destination. The digest covers the record as well, as it was read.
+    bool sound = checked && reader.ReadToLimit() && checksum.Finish() == layout.GetChecksum();
+    if (sound && digest) {
+        digest->Update(layout.GetRecordBytes(), layout.GetRecordBytesSize());
+        CSha256::Digest found;
+        sound = digest->Finish(found) && found == digest_;
+    }
+    if (checked && !sound) {
+        Empty(output);
         errorCode_ = kErrorIntegrity;
         return false;
     }

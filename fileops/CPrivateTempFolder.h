@@ -6,6 +6,8 @@
 // unelevated user) when it is. Everything made in it is removed with it.
 #pragma once
 
+#include "winlib/UniqueHandle.h"
+
 #include <windows.h>
 
 #include <string>
@@ -24,6 +26,10 @@ public:
 
     // Makes an empty file with a unique name beginning with prefix in the folder.
     bool MakeFile(const char* prefix, std::string& path);
+    // The same, kept open in file for reading and writing and shared with no one while it is
+    // open, so that it is used through that handle alone. It is marked temporary: Windows keeps
+    // it in memory while it can instead of writing it to the disk.
+    bool MakeFile(const char* prefix, std::string& path, UniqueFile& file);
 
     const std::string& GetPath() const { return path_; }
 

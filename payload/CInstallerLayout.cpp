@@ -1,6 +1,5 @@
 #include "CInstallerLayout.h"
 
-#include "payload/CPayloadIntegrityRecord.h"
 #include "payload/CPeCertificateTable.h"
 #include "payload/PayloadCodec.h"
 
@@ -22,11 +21,16 @@ void CInstallerLayout::Read(File& file, std::uint64_t fileSize) {
 
 CInstallerLayout::Record CInstallerLayout::ReadRecord(File& file, bool marked) {
     containerStart_ = containerEnd_ = checksum_ = 0;
-    unsigned char tail[CPayloadIntegrityRecord::kSize];
+    tailSize_ = 0;
+    // The record with the padding that may stand in front of it, read at once: the bytes
+    // checked are the bytes taken into the digest.
+    const std::size_t read =
+        static_cast<std::size_t>(std::min<std::uint64_t>(contentEnd_, sizeof tail_));
+    unsigned char* const tail = tail_ + sizeof tail_ - read;
     CPayloadIntegrityRecord record;
-    const bool present = contentEnd_ >= sizeof tail &&
-                         file.ReadAt(contentEnd_ - sizeof tail, tail, sizeof tail) &&
-                         record.Read(tail, contentEnd_);
+    const bool present = read >= CPayloadIntegrityRecord::kSize &&
+                         file.ReadAt(contentEnd_ - read, tail, read) &&
+                         record.Read(tail + read - CPayloadIntegrityRecord::kSize, contentEnd_);
     if (!present)
         return marked ? Record::Missing : Record::None;
     if (!record.IsConsistent())
@@ -41,5 +45,6 @@ CInstallerLayout::Record CInstallerLayout::ReadRecord(File& file, bool marked) {
     containerStart_ = start;
     containerEnd_ = record.GetContainerEnd();
     checksum_ = record.GetChecksum();
+    tailSize_ = static_cast<std::size_t>(contentEnd_ - containerEnd_);
     return Record::Sound;
 }

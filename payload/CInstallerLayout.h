@@ -9,6 +9,8 @@
 // names the container, which must stand right behind a separator.
 #pragma once
 
+#include "payload/CPayloadIntegrityRecord.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -23,12 +25,14 @@ public:
         NotBehindSeparator, // a record whose container does not stand behind a separator
     };
 
-    // The installer file, as the layout reads it.
+    // The installer file, as the layout reads it; never owned through this interface.
     class File {
     public:
-        virtual ~File() = default;
         // Reads size bytes at offset into buffer; false unless all of them came.
         virtual bool ReadAt(std::uint64_t offset, unsigned char* buffer, std::size_t size) = 0;
+
+    protected:
+        ~File() = default;
     };
 
     // Reads the parts of a file of fileSize bytes. Headers that cannot be read count as none
@@ -48,6 +52,10 @@ public:
     std::uint64_t GetContainerStart() const { return containerStart_; }
     std::uint64_t GetContainerEnd() const { return containerEnd_; }
     std::uint64_t GetChecksum() const { return checksum_; }
+    // With a sound record: the bytes from the container's end to the content's end (the
+    // padding and the record) as they were read, for the payload's digest.
+    const unsigned char* GetRecordBytes() const { return tail_ + sizeof tail_ - tailSize_; }
+    std::size_t GetRecordBytesSize() const { return tailSize_; }
 
 private:
     Record ReadRecord(File& file, bool marked);
@@ -58,4 +66,8 @@ private:
     std::uint64_t containerStart_ = 0;
     std::uint64_t containerEnd_ = 0;
     std::uint64_t checksum_ = 0;
+    // The record and the most padding that can stand in front of it.
+    unsigned char tail_[CPayloadIntegrityRecord::kSize + CPayloadIntegrityRecord::kAlignment - 1] =
+        {};
+    std::size_t tailSize_ = 0;
 };

@@ -113,11 +113,3 @@ bool CPeHeaders::GetSection(std::uint16_t index, Section& section) const {
     section.rawPointer = Read32(header + kRawPointerField);
     return true;
 }
-
-std::uint32_t CPeHeaders::Read32(std::uint64_t offset) const {
-    return ReadLittleEndian32(data_ + offset);
-}
-
-std::uint16_t CPeHeaders::Read16(std::uint64_t offset) const {
-    return ReadLittleEndian16(data_ + offset);
-}

@@ -7,6 +7,8 @@
 // is; a field that does not lie there reads as absent, never as a value from elsewhere.
 #pragma once
 
+#include "payload/ByteOrder.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -54,8 +56,8 @@ public:
     bool GetSection(std::uint16_t index, Section& section) const;
 
 private:
-    std::uint32_t Read32(std::uint64_t offset) const;
-    std::uint16_t Read16(std::uint64_t offset) const;
+    std::uint32_t Read32(std::uint64_t offset) const { return ReadLittleEndian32(data_ + offset); }
+    std::uint16_t Read16(std::uint64_t offset) const { return ReadLittleEndian16(data_ + offset); }
     bool Holds(std::uint64_t offset, std::uint64_t size) const { return offset + size <= size_; }
 
     const unsigned char* data_ = nullptr;

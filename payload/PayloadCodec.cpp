@@ -271,6 +271,10 @@ PayloadStatus DecodePayload(const unsigned char* data, std::size_t size,
     return Decoder(source, sink).Run(true);
 }
 
+PayloadStatus DecodeContainer(PayloadSource& source, PayloadSink& sink) {
+    return Decoder(source, sink).Run(false);
+}
+
 PayloadStatus DecodeContainer(const unsigned char* data, std::size_t size,
                               std::vector<unsigned char>& out) {
     PayloadMemorySource source(data, size);

@@ -103,6 +103,10 @@ PayloadStatus DecodePayload(PayloadSource& source, PayloadSink& sink);
 PayloadStatus DecodePayload(const unsigned char* data, std::size_t size,
                             std::vector<unsigned char>& out);
 
+// Decodes a container (header and blocks, no separator) from the source's first byte to its
+// end, in chunks of 4096 bytes with the same fixed memory.
+PayloadStatus DecodeContainer(PayloadSource& source, PayloadSink& sink);
+
 // Decodes a container (header and blocks, no separator) held in memory.
 PayloadStatus DecodeContainer(const unsigned char* data, std::size_t size,
                               std::vector<unsigned char>& out);

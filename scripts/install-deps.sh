@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev
-    googletest libgtest-dev libbenchmark-dev zlib1g-dev libcli11-dev libxxhash-dev
+    googletest libgtest-dev libbenchmark-dev zlib1g-dev libcli11-dev libxxhash-dev libssl-dev
     g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 wine32:i386
     xvfb xauth x11-apps imagemagick fonts-ipafont-gothic locales python3
     xz-utils gzip time osslsigncode openssl

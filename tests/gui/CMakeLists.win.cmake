@@ -15,7 +15,7 @@ target_link_libraries(StatusLogBenchmark PRIVATE quendo_win)
 # makes.
 if(BUILD_TESTING)
     foreach(case pages install-plain install-startup install-all-users install-from-hangul-folder
-            install-signed swap
+            install-signed install-hand-made exchanged-payload swap
             cdrom no-payload second-instance cancel uninstall-plain uninstall-startup
             uninstall-all-users uninstall-user-files reinstall uninstall-refused)
         add_test(NAME Gui.${case}

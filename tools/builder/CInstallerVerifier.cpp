@@ -1,8 +1,11 @@
 #include "CInstallerVerifier.h"
 
 #include "CInstallerBuilder.h"
+#include "StubImage.h"
 #include "payload/CInstallerLayout.h"
 #include "payload/CPayloadChecksum.h"
+#include "payload/CPayloadDigestSlot.h"
+#include "payload/CSha256.h"
 #include "payload/PayloadCodec.h"
 
 #include <algorithm>
@@ -70,6 +73,9 @@ bool CInstallerVerifier::DecodeInstaller(const std::vector<unsigned char>& insta
     }
     }
 
+    if (!CheckDigest(installer, layout))
+        return false;
+
     archive.clear();
     switch (DecodePayload(installer.data(), end, archive)) {
     case PayloadStatus::Decoded:
@@ -80,6 +86,33 @@ bool CInstallerVerifier::DecodeInstaller(const std::vector<unsigned char>& insta
         break;
     }
     return Fail("the payload is damaged");
+}
+
+bool CInstallerVerifier::CheckDigest(const std::vector<unsigned char>& installer,
+                                     const CInstallerLayout& layout) {
+    const std::uint64_t slotOffset = FindDigestSlot(installer);
+    CPayloadDigestSlot slot;
+    if (slotOffset == 0 ||
+        !slot.Read(installer.data() + slotOffset, installer.size() - slotOffset) ||
+        !slot.HasDigest()) {
+        report_ += "payload digest: none in the image (the payload is not bound to it)\n";
+        return true;
+    }
+    if (layout.GetRecord() != CInstallerLayout::Record::Sound)
+        return Fail("payload digest: the image holds one, but the payload has no integrity "
+                    "record");
+    const std::size_t start = static_cast<std::size_t>(layout.GetContainerStart());
+    const std::size_t end = static_cast<std::size_t>(layout.GetContentEnd());
+    CSha256 digest;
+    CSha256::Digest found;
+    digest.Update(installer.data() + start, end - start);
+    if (!digest.Finish(found))
+        return Fail("payload digest: SHA-256 cannot be computed");
+    if (found != slot.GetDigest())
+        return Fail("payload digest: the payload is not the one the image was built with (it "
+                    "was exchanged)");
+    report_ += "payload digest: SHA-256 matches the one in the image\n";
+    return true;
 }
 
 bool CInstallerVerifier::Verify(const fs::path& installerPath, const fs::path& folder) {

@@ -1,6 +1,8 @@
 #include "StubImage.h"
 
+#include "payload/CPayloadDigestSlot.h"
 #include "payload/CPeHeaders.h"
+#include "payload/PeResource.h"
 #include "payload/PayloadCodec.h"
 
 #include <algorithm>
@@ -49,6 +51,17 @@ std::string CheckStubImage(const std::vector<unsigned char>& stub) {
                " bytes: something follows the last section (a symbol table, a signature or a "
                "payload); link it stripped (-s) and append nothing";
     return std::string();
+}
+
+std::uint64_t FindDigestSlot(const std::vector<unsigned char>& stub) {
+    std::uint64_t offset = 0;
+    std::uint32_t length = 0;
+    CPayloadDigestSlot slot;
+    if (!FindPeResource(stub.data(), stub.size(), CPayloadDigestSlot::kResourceType,
+                        CPayloadDigestSlot::kResourceId, offset, length) ||
+        !slot.Read(stub.data() + offset, length))
+        return 0;
+    return offset;
 }
 
 std::size_t FindSeparator(const std::vector<unsigned char>& data) {
