@@ -1,6 +1,8 @@
-// What the integrity record's check costs the installer, under Wine: the checksum alone
-// (CPayloadChecksum) beside the decode of the same container in memory, and the installer's
-// own file decode (CPayloadDecoder) of the same payload with and without a record.
+// What the integrity record's check and the payload's digest cost the installer, under Wine:
+// the checksum alone (CPayloadChecksum) and the platform's SHA-256 alone (CSha256, CNG) beside
+// the decode of the same container in memory, and the installer's own file decode
+// (CPayloadDecoder) of the same payload without a record, with one, and with one and the
+// image's digest required (as the builder's installers are decoded).
 //
 // Usage: ChecksumBenchmark [MiB] [runs]
 //
@@ -12,6 +14,7 @@
 #include "payload/CPayloadChecksum.h"
 #include "fileops/CPayloadDecoder.h"
 #include "payload/CPayloadIntegrityRecord.h"
+#include "payload/CSha256.h"
 #include "payload/PayloadCodec.h"
 
 #include <windows.h>
@@ -42,8 +45,11 @@ bool WriteWhole(const std::string& path, const std::vector<unsigned char>& bytes
     return ok;
 }
 
-double TimeDecode(const std::string& source, const std::string& output, bool& ok) {
+double TimeDecode(const std::string& source, const std::string& output, bool& ok,
+                  const CSha256::Digest* digest = nullptr) {
     CPayloadDecoder decoder;
+    if (digest != nullptr)
+        decoder.RequireDigest(*digest);
     const double start = Seconds();
     ok = decoder.Decode(source.c_str(), output.c_str()) && ok;
     return Seconds() - start;
@@ -88,7 +94,19 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The digest that the builder would write into the image: everything behind the separator.
+    CSha256::Digest digest = {};
+    const std::size_t payloadStart = 0x50000 + kSeparatorSize;
+    CSha256 payloadSha256;
+    payloadSha256.Update(recorded.data() + payloadStart, recorded.size() - payloadStart);
+    if (!payloadSha256.Finish(digest)) {
+        std::printf("the platform's SHA-256 cannot be had\n");
+        return 1;
+    }
+
     std::vector<double> checksumTimes;
+    std::vector<double> sha256Times;
+    std::vector<double> boundFileTimes;
     std::vector<double> decodeTimes;
     std::vector<double> plainFileTimes;
     std::vector<double> recordedFileTimes;
@@ -105,6 +123,13 @@ int main(int argc, char** argv) {
         checksumTimes.push_back(Seconds() - start);
         variant = checksum.GetVariantName();
 
+        start = Seconds();
+        CSha256 sha256;
+        sha256.Update(container.data(), container.size());
+        CSha256::Digest ignored;
+        sha256.Finish(ignored);
+        sha256Times.push_back(Seconds() - start);
+
         output.clear();
         start = Seconds();
         DecodeContainer(container.data(), container.size(), output);
@@ -112,6 +137,7 @@ int main(int argc, char** argv) {
 
         plainFileTimes.push_back(TimeDecode(plainPath, outputPath, filesDecoded));
         recordedFileTimes.push_back(TimeDecode(recordedPath, outputPath, filesDecoded));
+        boundFileTimes.push_back(TimeDecode(recordedPath, outputPath, filesDecoded, &digest));
     }
     ::DeleteFileA(plainPath.c_str());
     ::DeleteFileA(recordedPath.c_str());
@@ -128,10 +154,18 @@ int main(int argc, char** argv) {
     std::printf("decode in memory:      %6.0f MB/s of output\n", megabytes / Median(decodeTimes));
     std::printf("checksum costs %.1f %% of the in-memory decode's time\n",
                 100.0 * Median(checksumTimes) / Median(decodeTimes));
+    std::printf("SHA-256 (CNG):         %6.0f MB/s of output, %.1f MB/s of container\n",
+                megabytes / Median(sha256Times),
+                static_cast<double>(container.size()) / 1e6 / Median(sha256Times));
+    std::printf("SHA-256 costs %.1f %% of the in-memory decode's time\n",
+                100.0 * Median(sha256Times) / Median(decodeTimes));
     std::printf("file decode, no record: %6.0f MB/s of output\n",
                 megabytes / Median(plainFileTimes));
     std::printf("file decode, checked:   %6.0f MB/s of output (%+.1f %% time)\n",
                 megabytes / Median(recordedFileTimes),
                 100.0 * (Median(recordedFileTimes) / Median(plainFileTimes) - 1.0));
+    std::printf("file decode, bound:     %6.0f MB/s of output (%+.1f %% time against checked)\n",
+                megabytes / Median(boundFileTimes),
+                100.0 * (Median(boundFileTimes) / Median(recordedFileTimes) - 1.0));
     return 0;
 }

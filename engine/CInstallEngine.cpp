@@ -5,6 +5,7 @@
 #include "engine/EngineErrorText.h"
 #include "engine/InstallNotify.h"
 #include "fileops/CFolderSecurity.h"
+#include "fileops/CImagePayloadDigest.h"
 #include "fileops/CPayloadDecoder.h"
 #include "fileops/CPrivateTempFolder.h"
 #include "fileops/CRunningAccount.h"
@@ -256,19 +257,23 @@ bool CInstallEngine::ExtractPayload() {
     if (installType_ == kTypeCopy)
         return CopySource();
 
-    std::string archivePath = sourcePath_;
     // The temporary file and its folder go on every way out, success included; they are never
-    // recorded.
+    // recorded. The decoded archive is written and split through one handle that no one else
+    // may open meanwhile: it is never reopened by name.
     CPrivateTempFolder temporaryFolder;
+    UniqueFile archive;
     if (installType_ == kTypePayload) {
         std::string temporaryFile;
-        if (!temporaryFolder.Create() || !temporaryFolder.MakeFile("Tmp", temporaryFile))
+        if (!temporaryFolder.Create() || !temporaryFolder.MakeFile("Tmp", temporaryFile, archive))
             return Fail(kErrorDecode);
         // A decoder on the stack: making it cannot fail, so there is no such case to handle.
+        // The payload must be the one whose digest the installer's own signed image holds.
         CPayloadDecoder decoder;
-        if (!decoder.Decode(sourcePath_.c_str(), temporaryFile.c_str()))
+        CImagePayloadDigest image;
+        if (image.Read())
+            decoder.RequireDigest(image.GetDigest());
+        if (!decoder.Decode(sourcePath_.c_str(), archive))
             return Fail(kErrorDecode);
-        archivePath = temporaryFile;
     }
     if (!fileOperator_.SetDestination(destinationPath_.c_str()))
         return Fail(kErrorInternal);
@@ -278,7 +283,9 @@ bool CInstallEngine::ExtractPayload() {
     // taken for the run's.
     if (!PrepareDestination(kErrorSplit))
         return false;
-    if (!fileOperator_.Divide(archivePath.c_str()))
+    const bool divided =
+        archive ? fileOperator_.Divide(archive) : fileOperator_.Divide(sourcePath_.c_str());
+    if (!divided)
         return Fail(kErrorSplit);
     installedItems_.push_back(destinationPath_);
     return true;

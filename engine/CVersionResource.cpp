@@ -1,5 +1,6 @@
 #include "engine/CVersionResource.h"
 
+#include "payload/ByteOrder.h"
 #include "text/WideText.h"
 
 #include <windows.h>
@@ -25,7 +26,7 @@ std::size_t Align4(std::size_t offset) {
 }
 
 WORD ReadWord(const unsigned char* at) {
-    return static_cast<WORD>(at[0] | (at[1] << 8));
+    return ReadLittleEndian16(at);
 }
 
 // Reads the block at data (size bytes available); false when it does not fit.

@@ -54,11 +54,42 @@ std::string RootOf(const std::string& path) {
     return backslash == std::string::npos ? std::string() : path.substr(0, backslash + 1);
 }
 
-std::uint32_t LittleEndian(const unsigned char* bytes, int count) {
-    std::uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i)
-        value = (value << 8) | bytes[i];
-    return value;
+// The archive as an input for its reader: the file's bytes from its current position, read
+// straight through, so that an entry's content can follow from the same handle.
+class FileInput : public PayloadSource {
+public:
+    explicit FileInput(HANDLE file) : file_(file) {}
+    std::size_t Read(unsigned char* buffer, std::size_t size) override {
+        DWORD got = 0;
+        if (!::ReadFile(file_, buffer, static_cast<DWORD>(size), &got, nullptr))
+            return 0;
+        return got;
+    }
+    HANDLE Handle() const { return file_; }
+
+private:
+    HANDLE file_;
+};
+
+enum class EntryCopy { Complete, CutOff, WriteFailed };
+
+// Copies the next entry (its size field and content) from the archive to output. A cut-off
+// entry keeps exactly the bytes that were there. A failed write (a full disk) would otherwise
+// leave a short file behind a successful split.
+EntryCopy CopyEntry(FileInput& archive, HANDLE output, std::vector<char>& buffer) {
+    std::uint32_t remaining = 0;
+    if (ReadArchiveEntrySize(archive, remaining) != ArchiveRead::Complete)
+        return EntryCopy::CutOff;
+    while (remaining > 0) {
+        const DWORD asked = std::min<std::uint32_t>(remaining, kCopyBufferSize);
+        const DWORD got = ReadFully(archive.Handle(), buffer.data(), asked);
+        if (got > 0 && !WriteFully(output, buffer.data(), got))
+            return EntryCopy::WriteFailed;
+        if (got < asked)
+            return EntryCopy::CutOff;
+        remaining -= got;
+    }
+    return EntryCopy::Complete;
 }
 
 } // namespace
@@ -363,38 +394,33 @@ bool CFileOperator::Divide(const char* archivePath) {
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
     if (!archive)
         return Fail(kErrorOpenArchive);
+    return Divide(archive);
+}
 
-    unsigned char header[kArchiveHeaderSize];
-    if (ReadFully(archive.Get(), header, sizeof header) != sizeof header ||
-        std::memcmp(header, "MCA", 3) != 0)
+bool CFileOperator::Divide(const UniqueFile& archive) {
+    if (destinationPath_.empty())
+        return Fail(kErrorNoDestination);
+    if (::SetFilePointer(archive.Get(), 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
+        return Fail(kErrorOpenArchive);
+    FileInput input(archive.Get());
+    std::size_t entryCount = 0;
+    if (ReadArchiveHeader(input, entryCount) != ArchiveRead::Complete)
         return Fail(kErrorNotAnArchive);
-    const unsigned entryCount = header[3];
-
     std::string base(destinationPath_);
     AddBackslash(base);
-
-    // Every output path lies on the destination's drive, and CreatePath asks for the drive type
-    // of each one: GetDriveTypeW takes over a millisecond under Wine, a third of the whole split
-    // of a typical archive. The answer for that root is kept for this call only.
+    // CreatePath asks for the drive type of every output path, all on the destination's drive;
+    // GetDriveTypeW takes over a millisecond under Wine (a third of a typical split). Kept here.
     const std::string root = RootOf(destinationPath_);
     if (CheckDrive(root.c_str()))
         acceptedRoot_ = root;
     ScopeExit forgetRoot([this] { acceptedRoot_.clear(); });
-
     // Every name is read whole and checked before anything is made for it, and every folder is
     // made before the first file is written. A name table that ends early is not an archive.
     std::vector<std::string> outputPaths;
-    outputPaths.reserve(entryCount);
-    for (unsigned entry = 0; entry < entryCount; ++entry) {
-        unsigned char lengthBytes[2];
-        if (ReadFully(archive.Get(), lengthBytes, sizeof lengthBytes) != sizeof lengthBytes)
+    for (std::size_t entry = 0; entry < entryCount; ++entry) {
+        std::string name;
+        if (ReadArchiveName(input, name) != ArchiveRead::Complete)
             return Fail(kErrorNotAnArchive);
-        const DWORD length = LittleEndian(lengthBytes, 2);
-        std::string name(length, '\0');
-        if (length > 0 && ReadFully(archive.Get(), &name[0], length) != length)
-            return Fail(kErrorNotAnArchive);
-        // A name ends at its first NUL; the bytes after it are consumed all the same.
-        name.erase(std::min(name.find('\0'), name.size()));
         // The builder's own rule: a name that Windows would create otherwise, or elsewhere, or
         // that could be taken for a set-aside file, is no entry of an archive of ours.
         if (FindEntryNameProblem(name) != NameProblem::None)
@@ -418,21 +444,9 @@ bool CFileOperator::Divide(const char* archivePath) {
             return Fail(kErrorWriteEntry);
         // From here on the file is this split's, even if its data turns out to be cut off.
         journal_.AddWrittenFile(outputPath);
-        unsigned char sizeBytes[4];
-        if (ReadFully(archive.Get(), sizeBytes, sizeof sizeBytes) != sizeof sizeBytes)
-            return Fail(kErrorArchiveCut);
-        std::uint32_t remaining = LittleEndian(sizeBytes, 4);
-        while (remaining > 0) {
-            const DWORD asked = std::min<std::uint32_t>(remaining, kCopyBufferSize);
-            const DWORD got = ReadFully(archive.Get(), buffer.data(), asked);
-            // A cut-off entry keeps exactly the bytes that were there. A failed write (a full
-            // disk) would otherwise leave a short file behind a successful split.
-            if (got > 0 && !WriteFully(output.Get(), buffer.data(), got))
-                return Fail(kErrorWriteEntry);
-            if (got < asked)
-                return Fail(kErrorArchiveCut);
-            remaining -= got;
-        }
+        const EntryCopy copied = CopyEntry(input, output.Get(), buffer);
+        if (copied != EntryCopy::Complete)
+            return Fail(copied == EntryCopy::CutOff ? kErrorArchiveCut : kErrorWriteEntry);
     }
     return true;
 }

@@ -12,6 +12,7 @@
 
 #include "fileops/CRunJournal.h"
 #include "fileops/OperationNotice.h"
+#include "winlib/UniqueHandle.h"
 
 // <windows.h> defines CopyFile, DeleteFile and CreateDirectory as macros for their "A" forms, so
 // in every file that includes this header those three members are really named CopyFileA,
@@ -121,6 +122,10 @@ public:
     // An entry whose path below the destination leads through a link fails with 17 before it
     // writes. Nothing written is removed on failure; the journal says what was.
     bool Divide(const char* archivePath);
+    // The same for an archive open for reading, read through that handle from its start: the
+    // installer splits the decoded payload through the handle it was written with, so no other
+    // process can exchange the file in between. Codes as above; 16 when the handle is no file.
+    bool Divide(const UniqueFile& archive);
 
     // True when path, or a folder on the way to it below base (which ends in a backslash), is a
     // link (a reparse point). base itself is not looked at.

@@ -1,25 +1,25 @@
 #include "CPayloadDecoder.h"
 
+#include "payload/CInstallerLayout.h"
 #include "payload/CPayloadChecksum.h"
-#include "payload/CPayloadIntegrityRecord.h"
-#include "payload/CPeCertificateTable.h"
+#include "payload/CSha256.h"
 #include "payload/PayloadCodec.h"
 #include "fileops/PlatformPaths.h"
 #include "text/TextHelpers.h"
 #include "winlib/UniqueHandle.h"
 
-#include <algorithm>
-#include <cstring>
+#include <memory>
 
 namespace {
 
-// Reads the file from its start up to a limit: the end of its own content. Bytes from a given
-// offset on (the container, when an integrity record names it) pass through the checksum as
-// they are read, so the check costs no second pass over the file.
+// Reads a given number of bytes from the file's current position: the content of a plain
+// payload from the file's start, or exactly the container that an integrity record names. The
+// container's bytes pass through the checksum, and through the digest when the image holds
+// one, as they are read, so the checks cost no second pass over the file.
 class FileSource : public PayloadSource {
 public:
-    FileSource(HANDLE file, std::uint64_t limit, std::uint64_t checkedFrom)
-        : file_(file), remaining_(limit), checkedFrom_(checkedFrom) {}
+    FileSource(HANDLE file, std::uint64_t length, CPayloadChecksum* checksum, CSha256* digest)
+        : file_(file), remaining_(length), checksum_(checksum), digest_(digest) {}
 
     std::size_t Read(unsigned char* buffer, std::size_t size) override {
         if (size > remaining_)
@@ -29,12 +29,10 @@ public:
             failed_ = failed_ || size > 0;
             return 0;
         }
-        if (offset_ + got > checkedFrom_) {
-            const std::size_t skip =
-                offset_ >= checkedFrom_ ? 0 : static_cast<std::size_t>(checkedFrom_ - offset_);
-            checksum_.Update(buffer + skip, got - skip);
-        }
-        offset_ += got;
+        if (checksum_ != nullptr)
+            checksum_->Update(buffer, got);
+        if (digest_ != nullptr)
+            digest_->Update(buffer, got);
         remaining_ -= got;
         failed_ = failed_ || (got == 0 && remaining_ > 0);
         return got;
@@ -51,35 +49,13 @@ public:
         return !failed_;
     }
 
-    std::uint64_t GetChecksum() const { return checksum_.Finish(); }
-
 private:
     HANDLE file_;
     std::uint64_t remaining_;
-    std::uint64_t checkedFrom_;
-    std::uint64_t offset_ = 0;
+    CPayloadChecksum* checksum_;
+    CSha256* digest_;
     bool failed_ = false;
-    CPayloadChecksum checksum_;
 };
-
-// A signed installer carries its certificate table behind the payload; the payload ends where
-// the table begins. Leaves the file position at the start. Any failure to read the headers
-// leaves the whole file as the content, as for an unsigned file.
-std::uint64_t ContentEnd(HANDLE file, bool& recordRequired) {
-    recordRequired = false;
-    LARGE_INTEGER size = {};
-    if (!::GetFileSizeEx(file, &size))
-        return UINT64_MAX;
-    unsigned char headers[CPeCertificateTable::kHeaderBytes];
-    DWORD got = 0;
-    if (!::ReadFile(file, headers, sizeof headers, &got, nullptr))
-        got = 0;
-    ::SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-    CPeCertificateTable table;
-    table.Locate(headers, got, static_cast<std::uint64_t>(size.QuadPart));
-    recordRequired = CPayloadIntegrityRecord::IsRequired(headers, got);
-    return table.GetContentEnd();
-}
 
 // Write results are not looked at: a short output is caught when the archive is split, which
 // checks every record against the file's size.
@@ -95,45 +71,49 @@ private:
     HANDLE file_;
 };
 
-bool ReadAt(HANDLE file, std::uint64_t offset, unsigned char* buffer, std::size_t size) {
-    LARGE_INTEGER position;
-    position.QuadPart = static_cast<LONGLONG>(offset);
-    if (!::SetFilePointerEx(file, position, nullptr, FILE_BEGIN))
-        return false;
-    while (size > 0) {
-        DWORD got = 0;
-        if (!::ReadFile(file, buffer, static_cast<DWORD>(size), &got, nullptr) || got == 0)
+// The installer file for its layout, read through the decoder's handle.
+class LayoutFile : public CInstallerLayout::File {
+public:
+    explicit LayoutFile(HANDLE file) : file_(file) {}
+    bool ReadAt(std::uint64_t offset, unsigned char* buffer, std::size_t size) override {
+        LARGE_INTEGER position;
+        position.QuadPart = static_cast<LONGLONG>(offset);
+        if (!::SetFilePointerEx(file_, position, nullptr, FILE_BEGIN))
             return false;
-        buffer += got;
-        size -= got;
+        while (size > 0) {
+            DWORD got = 0;
+            if (!::ReadFile(file_, buffer, static_cast<DWORD>(size), &got, nullptr) || got == 0)
+                return false;
+            buffer += got;
+            size -= got;
+        }
+        return true;
     }
-    return true;
+
+private:
+    HANDLE file_;
+};
+
+// The parts of the installer file; leaves the file position at the start.
+void ReadLayout(HANDLE file, CInstallerLayout& layout) {
+    LARGE_INTEGER size = {};
+    const std::uint64_t fileSize =
+        ::GetFileSizeEx(file, &size) ? static_cast<std::uint64_t>(size.QuadPart) : UINT64_MAX;
+    LayoutFile layoutFile(file);
+    layout.Read(layoutFile, fileSize);
+    ::SetFilePointer(file, 0, nullptr, FILE_BEGIN);
 }
 
-enum class Integrity { NoRecord, Present, Broken };
+bool SeekTo(HANDLE file, std::uint64_t offset) {
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    return ::SetFilePointerEx(file, position, nullptr, FILE_BEGIN) != FALSE;
+}
 
-// Looks for the builder's integrity record at the end of the content. When it is there, the
-// container must stand right behind a separator with the recorded length; its checksum is
-// compared when the decode has read it. Leaves the file position at the start.
-Integrity FindRecord(HANDLE file, std::uint64_t contentEnd, CPayloadIntegrityRecord& record) {
-    unsigned char tail[CPayloadIntegrityRecord::kSize];
-    const bool present = contentEnd >= sizeof tail &&
-                         ReadAt(file, contentEnd - sizeof tail, tail, sizeof tail) &&
-                         record.Read(tail, contentEnd);
-    Integrity result = Integrity::NoRecord;
-    if (present) {
-        result = Integrity::Broken;
-        unsigned char separator[kSeparatorSize];
-        unsigned char found[kSeparatorSize];
-        CPayloadDecoder::GetSeparator(separator);
-        const std::uint64_t start = record.GetContainerStart();
-        if (record.IsConsistent() && start >= kSeparatorSize &&
-            ReadAt(file, start - kSeparatorSize, found, sizeof found) &&
-            std::memcmp(found, separator, sizeof separator) == 0)
-            result = Integrity::Present;
-    }
-    ::SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-    return result;
+// Sharing reads lets the running installer open its own executable.
+inline HANDLE OpenSource(const char* sourcePath) {
+    return CreateFileAt(sourcePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL);
 }
 
 // A refused payload leaves nothing decoded behind.
@@ -153,9 +133,7 @@ bool CPayloadDecoder::Decode(const char* sourcePath, const char* outputPath) {
         errorCode_ = kErrorInvalidPath;
         return false;
     }
-    // Sharing reads lets the running installer open its own executable.
-    UniqueFile source(CreateFileAt(sourcePath, GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
+    UniqueFile source(OpenSource(sourcePath));
     if (!source) {
         errorCode_ = kErrorOpenSource;
         return false;
@@ -166,24 +144,60 @@ bool CPayloadDecoder::Decode(const char* sourcePath, const char* outputPath) {
         errorCode_ = kErrorCreateOutput;
         return false;
     }
-    bool recordRequired = false;
-    std::uint64_t contentEnd = ContentEnd(source.Get(), recordRequired);
-    CPayloadIntegrityRecord record;
-    const Integrity integrity = FindRecord(source.Get(), contentEnd, record);
-    if (integrity == Integrity::Broken || (recordRequired && integrity != Integrity::Present)) {
+    return DecodeOpen(source.Get(), output.Get());
+}
+
+bool CPayloadDecoder::Decode(const char* sourcePath, const UniqueFile& output) {
+    if (!IsValidPath(sourcePath, kPathLimit)) {
+        errorCode_ = kErrorInvalidPath;
+        return false;
+    }
+    UniqueFile source(OpenSource(sourcePath));
+    if (!source) {
+        errorCode_ = kErrorOpenSource;
+        return false;
+    }
+    if (!output) {
+        errorCode_ = kErrorCreateOutput;
+        return false;
+    }
+    Empty(output.Get());
+    return DecodeOpen(source.Get(), output.Get());
+}
+
+bool CPayloadDecoder::DecodeOpen(HANDLE source, HANDLE output) {
+    // A record that is missing or does not fit refuses the payload before anything is decoded,
+    // and so does an image that holds a digest when no sound record names the container.
+    CInstallerLayout layout;
+    ReadLayout(source, layout);
+    const bool checked = layout.GetRecord() == CInstallerLayout::Record::Sound;
+    std::unique_ptr<CSha256> digest(digestRequired_ ? new CSha256 : nullptr);
+    if (layout.IsRefused() || (digest && (!checked || !digest->IsReady())) ||
+        (checked && !SeekTo(source, layout.GetContainerStart()))) {
         errorCode_ = kErrorIntegrity;
         return false;
     }
-    const bool checked = integrity == Integrity::Present;
-    if (checked)
-        contentEnd = record.GetContainerEnd();
-    FileSource reader(source.Get(), contentEnd, checked ? record.GetContainerStart() : UINT64_MAX);
-    FileSink writer(output.Get());
-    const PayloadStatus status = DecodePayload(reader, writer);
-    // The decoded archive is not split before this check, so a damaged download is refused
-    // before anything reaches the destination.
-    if (checked && (!reader.ReadToLimit() || reader.GetChecksum() != record.GetChecksum())) {
-        Empty(output.Get());
+    // With a record the decoder takes exactly the container it names, whatever the image
+    // holds in front of it; without one, the first separator in the content.
+    CPayloadChecksum checksum;
+    FileSource reader(source,
+                      checked ? layout.GetContainerEnd() - layout.GetContainerStart()
+                              : layout.GetContentEnd(),
+                      checked ? &checksum : nullptr, digest.get());
+    FileSink writer(output);
+    const PayloadStatus status =
+        checked ? DecodeContainer(reader, writer) : DecodePayload(reader, writer);
+    // The decoded archive is not split before these checks, so a damaged download, or a
+    // payload that is not the one the signed image was built with, is refused before anything
+    // reaches the destination. The digest covers the record as well, as it was read.
+    bool sound = checked && reader.ReadToLimit() && checksum.Finish() == layout.GetChecksum();
+    if (sound && digest) {
+        digest->Update(layout.GetRecordBytes(), layout.GetRecordBytesSize());
+        CSha256::Digest found;
+        sound = digest->Finish(found) && found == digest_;
+    }
+    if (checked && !sound) {
+        Empty(output);
         errorCode_ = kErrorIntegrity;
         return false;
     }

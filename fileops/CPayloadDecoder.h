@@ -1,7 +1,11 @@
 // Decodes the payload appended to an installer's executable into a file: finds the separator,
 // checks the container header and writes the decoded blocks (the multi-file archive). In a
-// signed installer the payload ends where the certificate table begins.
+// signed installer the payload ends where the certificate table begins. With an integrity
+// record the decoder takes exactly the container that the record names (CInstallerLayout).
 #pragma once
+
+#include "payload/CSha256.h"
+#include "winlib/UniqueHandle.h"
 
 #include <windows.h>
 
@@ -31,9 +35,25 @@ public:
     // record ends the content and its length or checksum does not match, nothing is decoded:
     // false with code 5 and an empty output.
     bool Decode(const char* sourcePath, const char* outputPath);
+    // The same into a file open for writing (and for reading, when the caller splits it through
+    // the same handle); what it held is replaced. Codes as above, 3 for an invalid handle.
+    bool Decode(const char* sourcePath, const UniqueFile& output);
+
+    // The payload must be the one that digest was taken of: the SHA-256 of the container and
+    // its integrity record (CPayloadDigestSlot), as the installer's signed image holds it. A
+    // payload without a sound record, or with another digest, is refused with code 5 and an
+    // empty output, as is a run where the platform's hash cannot be had.
+    void RequireDigest(const CSha256::Digest& digest) {
+        digestRequired_ = true;
+        digest_ = digest;
+    }
 
     WORD GetErrorCode() const { return errorCode_; }
 
 private:
+    bool DecodeOpen(HANDLE source, HANDLE output);
+
     WORD errorCode_ = 0;
+    bool digestRequired_ = false;
+    CSha256::Digest digest_ = {};
 };

@@ -9,7 +9,6 @@
 #include "winlib/UniqueHandle.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -29,27 +28,20 @@ public:
     const std::vector<std::string>& Names() const { return names_; }
 
 private:
+    // The bytes so far are read again from their start on every write; the table of a real
+    // payload is complete within the first one.
     void Parse() {
-        if (bytes_.size() < kArchiveHeaderSize)
-            return;
-        if (std::memcmp(bytes_.data(), "MCA", 3) != 0) {
+        PayloadMemorySource input(bytes_.data(), bytes_.size());
+        std::size_t count = 0;
+        const ArchiveRead header = ReadArchiveHeader(input, count);
+        if (header == ArchiveRead::NotArchive)
             state_ = State::Invalid;
+        if (header != ArchiveRead::Complete)
             return;
-        }
-        std::vector<std::string> names;
-        const std::size_t count = bytes_[3];
-        std::size_t at = kArchiveHeaderSize;
-        for (std::size_t entry = 0; entry < count; ++entry) {
-            if (bytes_.size() < at + 2)
+        std::vector<std::string> names(count);
+        for (std::string& name : names) {
+            if (ReadArchiveName(input, name) != ArchiveRead::Complete)
                 return;
-            const std::size_t length = bytes_[at] | (bytes_[at + 1] << 8);
-            at += 2;
-            if (bytes_.size() < at + length)
-                return;
-            std::string name(reinterpret_cast<const char*>(bytes_.data() + at), length);
-            name.erase(std::min(name.find('\0'), name.size()));
-            names.push_back(std::move(name));
-            at += length;
         }
         names_ = std::move(names);
         state_ = State::Complete;

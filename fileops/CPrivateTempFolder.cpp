@@ -106,18 +106,27 @@ HANDLE CPrivateTempFolder::CreatePrivateFile(const char* prefix, const char* ext
 }
 
 bool CPrivateTempFolder::MakeFile(const char* prefix, std::string& path) {
+    UniqueFile file;
+    return MakeFile(prefix, path, file);
+}
+
+bool CPrivateTempFolder::MakeFile(const char* prefix, std::string& path, UniqueFile& file) {
     wchar_t name[MAX_PATH] = {};
+    // With a number of its own GetTempFileNameW only forms the name: the folder is this run's
+    // and new, so the first name is free, and CREATE_NEW takes no file that is there.
     if (path_.empty() || !file_.empty() ||
-        ::GetTempFileNameW(WideFromShiftJis(path_).c_str(), WideFromShiftJis(prefix).c_str(), 0,
+        ::GetTempFileNameW(WideFromShiftJis(path_).c_str(), WideFromShiftJis(prefix).c_str(), 1,
                            name) == 0)
         return false;
     // The folder's name has a Shift-JIS form (the parent's query and the name made sure), so the
-    // file's has one as well; if not, the made file is deleted rather than left behind unnamed.
+    // file's has one as well; a name without one is not made.
     std::string made;
-    if (!ShiftJisFromWide(name, made)) {
-        ::DeleteFileW(name);
+    if (!ShiftJisFromWide(name, made))
         return false;
-    }
+    file.Reset(::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_TEMPORARY, nullptr));
+    if (!file)
+        return false;
     file_ = made;
     path = file_;
     return true;

@@ -39,6 +39,10 @@ public:
     // Makes an empty file with a unique name beginning with prefix in the folder; it is deleted
     // with the folder.
     bool MakeFile(const char* prefix, std::string& path);
+    // The same, kept open in file for reading and writing and shared with no one while it is
+    // open, so that it is used through that handle alone. It is marked temporary: Windows keeps
+    // it in memory while it can instead of writing it to the disk.
+    bool MakeFile(const char* prefix, std::string& path, UniqueFile& file);
 
     // Creates the file name (a plain file name, no folder) in the folder and returns it open for
     // the caller, who owns the handle and the file (this object never deletes it): CREATE_NEW, so

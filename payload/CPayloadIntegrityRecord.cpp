@@ -1,5 +1,7 @@
 #include "CPayloadIntegrityRecord.h"
 
+#include "payload/ByteOrder.h"
+
 #include <cstring>
 
 namespace {
@@ -9,18 +11,6 @@ constexpr unsigned char kMark[8] = {'Q', 'n', 'd', 'R', 'e', 'c', 'r', 'd'};
 constexpr std::size_t kLengthAt = 8;
 constexpr std::size_t kChecksumAt = 16;
 constexpr std::size_t kPaddingAt = 24;
-
-void PutLittleEndian(unsigned char* target, std::uint64_t value, std::size_t bytes) {
-    for (std::size_t i = 0; i < bytes; ++i)
-        target[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-std::uint64_t GetLittleEndian(const unsigned char* source, std::size_t bytes) {
-    std::uint64_t value = 0;
-    for (std::size_t i = bytes; i > 0; --i)
-        value = value << 8 | source[i - 1];
-    return value;
-}
 
 } // namespace
 
@@ -38,8 +28,8 @@ std::vector<unsigned char> CPayloadIntegrityRecord::Make(std::uint64_t contentSi
     std::vector<unsigned char> tail(padding, 0);
     unsigned char record[kSize] = {};
     std::memcpy(record, kMagic, sizeof kMagic);
-    PutLittleEndian(record + kLengthAt, containerLength, 8);
-    PutLittleEndian(record + kChecksumAt, checksum, 8);
+    WriteLittleEndian(record + kLengthAt, containerLength, 8);
+    WriteLittleEndian(record + kChecksumAt, checksum, 8);
     record[kPaddingAt] = static_cast<unsigned char>(padding);
     tail.insert(tail.end(), record, record + kSize);
     return tail;
@@ -59,8 +49,8 @@ bool CPayloadIntegrityRecord::Read(const unsigned char* tail, std::uint64_t cont
     consistent_ = false;
     if (contentEnd < kSize || std::memcmp(tail, kMagic, sizeof kMagic) != 0)
         return false;
-    containerLength_ = GetLittleEndian(tail + kLengthAt, 8);
-    checksum_ = GetLittleEndian(tail + kChecksumAt, 8);
+    containerLength_ = ReadLittleEndian64(tail + kLengthAt);
+    checksum_ = ReadLittleEndian64(tail + kChecksumAt);
     const std::uint64_t padding = tail[kPaddingAt];
     const std::uint64_t recordStart = contentEnd - kSize;
     consistent_ = padding < kAlignment && padding <= recordStart &&

@@ -1,4 +1,5 @@
 #include "PayloadCodec.h"
+#include "payload/ByteOrder.h"
 #include "payload/PayloadStream.h"
 
 #include <algorithm>
@@ -22,10 +23,6 @@ using namespace payload_stream;
 
 namespace {
 
-std::uint16_t GetUint16(const unsigned char* bytes) {
-    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
 // ---- Decoder ----
 
 // The chunked reader and block decoder behind DecodePayload and DecodeContainer.
@@ -44,10 +41,10 @@ public:
         if (!Take(header, sizeof header))
             return PayloadStatus::Damaged;
         const bool isContainer = header[0] == 'M' && header[1] == 'C' && header[2] == 'F' &&
-                                 GetUint16(header + 4) == kContainerVersion;
+                                 ReadLittleEndian16(header + 4) == kContainerVersion;
         if (!isContainer)
             return PayloadStatus::NotFound;
-        blockSize_ = GetUint16(header + 6);
+        blockSize_ = ReadLittleEndian16(header + 6);
         if (blockSize_ == 0 || blockSize_ > kMaxBlockSize)
             return PayloadStatus::Damaged;
         const PayloadStatus status = DecodeBlocks();
@@ -242,23 +239,6 @@ private:
     bool ended_ = false;
 };
 
-class MemorySource : public PayloadSource {
-public:
-    MemorySource(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
-    std::size_t Read(unsigned char* buffer, std::size_t size) override {
-        const std::size_t count = std::min(size, size_ - offset_);
-        if (count > 0)
-            std::memcpy(buffer, data_ + offset_, count);
-        offset_ += count;
-        return count;
-    }
-
-private:
-    const unsigned char* data_;
-    std::size_t size_;
-    std::size_t offset_ = 0;
-};
-
 class VectorSink : public PayloadSink {
 public:
     explicit VectorSink(std::vector<unsigned char>& out) : out_(out) {}
@@ -272,20 +252,32 @@ private:
 
 } // namespace
 
+std::size_t PayloadMemorySource::Read(unsigned char* buffer, std::size_t size) {
+    const std::size_t count = std::min(size, size_ - offset_);
+    if (count > 0)
+        std::memcpy(buffer, data_ + offset_, count);
+    offset_ += count;
+    return count;
+}
+
 PayloadStatus DecodePayload(PayloadSource& source, PayloadSink& sink) {
     return Decoder(source, sink).Run(true);
 }
 
 PayloadStatus DecodePayload(const unsigned char* data, std::size_t size,
                             std::vector<unsigned char>& out) {
-    MemorySource source(data, size);
+    PayloadMemorySource source(data, size);
     VectorSink sink(out);
     return Decoder(source, sink).Run(true);
 }
 
+PayloadStatus DecodeContainer(PayloadSource& source, PayloadSink& sink) {
+    return Decoder(source, sink).Run(false);
+}
+
 PayloadStatus DecodeContainer(const unsigned char* data, std::size_t size,
                               std::vector<unsigned char>& out) {
-    MemorySource source(data, size);
+    PayloadMemorySource source(data, size);
     VectorSink sink(out);
     return Decoder(source, sink).Run(false);
 }

@@ -72,6 +72,20 @@ public:
     virtual std::size_t Read(unsigned char* buffer, std::size_t size) = 0;
 };
 
+// Bytes held in memory as a source, handed out in the sizes asked for.
+class PayloadMemorySource : public PayloadSource {
+public:
+    PayloadMemorySource(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
+    std::size_t Read(unsigned char* buffer, std::size_t size) override;
+    // The bytes not handed out yet.
+    std::size_t Remaining() const { return size_ - offset_; }
+
+private:
+    const unsigned char* data_;
+    std::size_t size_;
+    std::size_t offset_ = 0;
+};
+
 // Where the decoded bytes go, in runs of whole blocks and a last short run.
 class PayloadSink {
 public:
@@ -88,6 +102,10 @@ PayloadStatus DecodePayload(PayloadSource& source, PayloadSink& sink);
 // DecodePayload does with a file read in chunks.
 PayloadStatus DecodePayload(const unsigned char* data, std::size_t size,
                             std::vector<unsigned char>& out);
+
+// Decodes a container (header and blocks, no separator) from the source's first byte to its
+// end, in chunks of 4096 bytes with the same fixed memory.
+PayloadStatus DecodeContainer(PayloadSource& source, PayloadSink& sink);
 
 // Decodes a container (header and blocks, no separator) held in memory.
 PayloadStatus DecodeContainer(const unsigned char* data, std::size_t size,

@@ -1,6 +1,7 @@
 // The payload container's encoder: used by the installer builder and the tests, never by the
 // installer itself, which links only the decoder (PayloadCodec.cpp).
 #include "payload/PayloadCodec.h"
+#include "payload/ByteOrder.h"
 #include "payload/PayloadStream.h"
 
 #include <algorithm>
@@ -10,11 +11,6 @@
 using namespace payload_stream;
 
 namespace {
-
-void PutUint16(std::vector<unsigned char>& out, std::uint16_t value) {
-    out.push_back(static_cast<unsigned char>(value & 0xFF));
-    out.push_back(static_cast<unsigned char>(value >> 8));
-}
 
 // A block size outside 1..4096 cannot be written as a valid stream; the nearest valid one is
 // used instead, the same for the header and the blocks.
@@ -341,8 +337,8 @@ void WriteContainerHeader(std::vector<unsigned char>& out, std::uint16_t blockSi
     out.push_back('C');
     out.push_back('F');
     out.push_back(0);
-    PutUint16(out, kContainerVersion);
-    PutUint16(out, ValidBlockSize(blockSize));
+    AppendLittleEndian(out, kContainerVersion, 2);
+    AppendLittleEndian(out, ValidBlockSize(blockSize), 2);
 }
 
 void EncodeBlocks(const unsigned char* data, std::size_t size, std::vector<unsigned char>& out,

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing on Debian 12, for the demo or for everything.
 #   scripts/install-deps.sh [demo|all]   (default: all)
-#     demo  what scripts/demo.sh needs: the host compiler and CMake for the builder, both
+#     demo  what scripts/demo.sh needs: the host compiler, CMake and libcrypto for the builder, both
 #           mingw-w64 compilers for the two stubs, wine64 to install the x86_64 installer,
 #           Xvfb and the screenshot tools, a Japanese font and the ja_JP.UTF-8 locale;
 #     all   that and what the tests add: GoogleTest, Wine's 32-bit loader (the i386
@@ -12,7 +12,7 @@ set -euo pipefail
 set_name=${1:-all}
 
 demo_packages=(
-    cmake ninja-build g++ libcli11-dev libxxhash-dev
+    cmake ninja-build g++ libcli11-dev libxxhash-dev libssl-dev
     g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64
     xvfb x11-apps imagemagick fonts-ipafont-gothic locales
 )

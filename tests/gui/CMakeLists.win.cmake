@@ -24,7 +24,7 @@ target_link_libraries(StatusLogBenchmark PRIVATE quendo_win)
 if(BUILD_TESTING)
     set(quendo_gui_codepage_free second-instance cancel swap install-signed no-payload)
     foreach(case pages install-plain install-startup install-all-users install-from-hangul-folder
-            install-signed swap
+            install-signed install-hand-made exchanged-payload swap
             cdrom no-payload second-instance cancel uninstall-plain uninstall-startup
             uninstall-all-users uninstall-user-files reinstall uninstall-refused
             uninstall-record-writable)

@@ -20,6 +20,10 @@
 #   swap               with the wizard open, the running installer can be neither renamed
 #                      nor overwritten; started with a command line that names another
 #                      installer, it installs its own payload
+#   exchanged-payload  the demo installer's image with another payload of the same builder
+#                      behind it: refused before anything is installed; --verify reports it
+#   install-hand-made  the bare stub, the separator and a container, without record or digest:
+#                      installs as install-plain
 #   cdrom              destination on the CD-ROM drive R: fails, nothing is installed
 #   no-payload         the bare stub has nothing to install: it fails, nothing is installed
 #   second-instance    a second start ends at once without a window; a later one runs
@@ -416,6 +420,58 @@ case_swap() {
     rm -rf "$running_dir" "$other_dir"
 }
 
+# The demo installer's image with another payload behind it, one that the same builder made
+# from other files: the payload is not the one whose SHA-256 the image holds, so the run fails
+# before anything is decoded into the destination, and --verify says that it was exchanged.
+case_exchanged-payload() {
+    local dir=$prefix-exchanged
+    rm -rf "$dir"
+    mkdir -p "$dir/payload"
+    cp "$payload/Quendo.exe" "$dir/payload/Quendo.exe"
+    echo "another payload" >"$dir/payload/Other.txt"
+    "$top/cmake/wine-run.sh" "$build/quendo-builder.exe" --quiet \
+        --stub "$(windows_path "$build/QuendoSetup.exe")" \
+        --folder "$(windows_path "$dir/payload")" --output "$(windows_path "$dir/other.exe")"
+    local stub_size
+    stub_size=$(stat -c %s "$build/QuendoSetup.exe")
+    { head -c "$stub_size" "$build/QuendoDemoSetup.exe"; tail -c +"$((stub_size + 1))" "$dir/other.exe"; } \
+        >"$dir/QuendoDemoSetup.exe"
+
+    start_installer "$dir/QuendoDemoSetup.exe"
+    walk_to_confirmation
+    install_until_end_box
+    expect "log" "エラー発生" "$(drive text 1010 | sed '/^$/d')"
+    expect "end message" "box: \"QuendoDemoSetup\" \"インストールに失敗しました。\"" \
+        "$(drive close-boxes)"
+    drive wait-state "page 5 of 5: finish" \; press finish \; wait-gone 10000
+    expect_installer_ended
+    expect_nothing_installed "the exchanged payload"
+
+    local report rc=0
+    report=$("$top/cmake/wine-run.sh" "$build/quendo-builder.exe" \
+        --verify "$(windows_path "$dir/QuendoDemoSetup.exe")" "$(windows_path "$dir/payload")" 2>&1) ||
+        rc=$?
+    [ $rc -eq 1 ] || fail "--verify ended with $rc on the exchanged payload: $report"
+    [[ $report == *"was exchanged"* ]] || fail "--verify did not report the exchange: $report"
+    rm -rf "$dir"
+}
+# An installer made by hand to the plain format: the bare stub (no digest in its image, no
+# mark), the separator and the demo installer's container, without the integrity record. It
+# installs as the builder's installer does.
+case_install-hand-made() {
+    local dir=$prefix-hand-made demo=$build/QuendoDemoSetup.exe
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    local stub_size size padding
+    stub_size=$(stat -c %s "$build/QuendoSetup.exe")
+    size=$(stat -c %s "$demo")
+    # The record's last 32 bytes; its padding count stands 24 bytes into it.
+    padding=$(od -An -tu1 -j $((size - 8)) -N1 "$demo" | tr -d ' ')
+    { cat "$build/QuendoSetup.exe"; head -c $((size - 32 - padding)) "$demo" | tail -c +"$((stub_size + 1))"; } \
+        >"$dir/QuendoDemoSetup.exe"
+    install_from=$dir/QuendoDemoSetup.exe install_case 0 0 "$user_programs" ""
+    rm -rf "$dir"
+}
 case_cdrom() { failure_case QuendoDemoSetup.exe 'R:\Quendo'; }
 case_no-payload() { failure_case QuendoSetup.exe ""; }
 

@@ -13,6 +13,15 @@ add_library(quendo_builder STATIC
 target_include_directories(quendo_builder PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tools/builder)
 find_package(Threads REQUIRED)
 target_link_libraries(quendo_builder PUBLIC quendo_portable Threads::Threads)
+# SHA-256 (CSha256) from the platform: OpenSSL's libcrypto on the host (Debian's libssl-dev),
+# CNG on Windows, through the installer's own use of it in the Windows library.
+if(WIN32)
+    target_link_libraries(quendo_builder PUBLIC quendo_win)
+else()
+    find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+    target_sources(quendo_builder PRIVATE tools/builder/Sha256OpenSsl.cpp)
+    target_link_libraries(quendo_builder PUBLIC OpenSSL::Crypto)
+endif()
 
 add_executable(quendo-builder tools/builder/main.cpp)
 target_include_directories(quendo-builder SYSTEM PRIVATE ${cli11_include})

@@ -1,12 +1,13 @@
 #include "CArchiveStream.h"
 
 #include "ShiftJisName.h"
+#include "payload/ArchiveFormat.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr std::uint64_t kSizeRecord = 4;
+constexpr std::uint64_t kSizeRecord = kArchiveEntrySizeSize;
 
 std::string Quoted(const std::filesystem::path& path) {
     return "\"" + ToDisplayName(path) + "\"";
@@ -15,12 +16,10 @@ std::string Quoted(const std::filesystem::path& path) {
 } // namespace
 
 CArchiveStream::CArchiveStream(std::vector<File> files) : files_(std::move(files)) {
-    index_ = {'M', 'C', 'A', static_cast<unsigned char>(files_.size())};
+    AppendArchiveHeader(index_, files_.size());
     size_ = 0;
     for (const File& file : files_) {
-        index_.push_back(static_cast<unsigned char>(file.name.size() & 0xFF));
-        index_.push_back(static_cast<unsigned char>(file.name.size() >> 8));
-        index_.insert(index_.end(), file.name.begin(), file.name.end());
+        AppendArchiveName(index_, file.name);
         size_ += kSizeRecord + file.size;
     }
     size_ += index_.size();
@@ -39,7 +38,11 @@ bool CArchiveStream::Read(unsigned char* buffer, std::size_t size, std::size_t& 
         }
         const File& file = files_[file_];
         if (inFile_ < kSizeRecord) {
-            buffer[got++] = static_cast<unsigned char>(file.size >> (8 * inFile_));
+            if (inFile_ == 0) {
+                sizeRecord_.clear();
+                AppendArchiveEntrySize(sizeRecord_, file.size);
+            }
+            buffer[got++] = sizeRecord_[static_cast<std::size_t>(inFile_)];
             ++inFile_;
             ++position_;
             if (inFile_ == kSizeRecord) {

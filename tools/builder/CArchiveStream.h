@@ -43,9 +43,10 @@ private:
     std::uint64_t position_ = 0;
 
     // Where the reading stands past the index: the file, and within it the 4-byte size
-    // record (0..3) or the content (4 on).
+    // record (0..3, handed out from sizeRecord_) or the content (4 on).
     std::size_t file_ = 0;
     std::uint64_t inFile_ = 0;
+    std::vector<unsigned char> sizeRecord_;
     std::ifstream open_;
     std::string errorText_;
 };

@@ -7,6 +7,7 @@
 #include "StubImage.h"
 #include "payload/ArchiveFormat.h"
 #include "payload/CPayloadChecksum.h"
+#include "payload/CPayloadDigestSlot.h"
 #include "payload/CPayloadIntegrityRecord.h"
 #include "payload/PayloadCodec.h"
 
@@ -288,6 +289,7 @@ bool CInstallerBuilder::WriteInstaller(const fs::path& path, const std::vector<u
     summary_.payloadBytes = kSeparatorSize;
     containerBytes_ = 0;
     containerChecksum_.Reset();
+    payloadDigest_.reset(digestSlot_ != 0 ? new CSha256 : nullptr);
 
     CParallelEncoder encoder(kDefaultBlockSize, threads_);
     summary_.threads = encoder.Threads();
@@ -319,6 +321,8 @@ bool CInstallerBuilder::WriteInstaller(const fs::path& path, const std::vector<u
     out.write(reinterpret_cast<const char*>(record.data()),
               static_cast<std::streamsize>(record.size()));
     summary_.payloadBytes += record.size();
+    if (digestSlot_ != 0 && !WriteDigest(out, record))
+        return false;
     out.close();
     if (!out)
         return Fail(kOutputFailed, Quoted(path) + ": cannot be written");
@@ -335,6 +339,24 @@ void CInstallerBuilder::PutContainerBytes(std::ofstream& out, const unsigned cha
     summary_.payloadBytes += size;
     containerBytes_ += size;
     containerChecksum_.Update(data, size);
+    if (payloadDigest_)
+        payloadDigest_->Update(data, size);
+}
+
+// The digest of the container and the record behind it, written into the stub's slot: the
+// image that is signed later then names the one payload that it may install.
+bool CInstallerBuilder::WriteDigest(std::ofstream& out, const std::vector<unsigned char>& record) {
+    payloadDigest_->Update(record.data(), record.size());
+    CSha256::Digest digest;
+    if (!payloadDigest_->Finish(digest))
+        return Fail(kOutputFailed, "the payload's SHA-256 cannot be computed");
+    unsigned char slot[CPayloadDigestSlot::kSize];
+    CPayloadDigestSlot::Fill(slot, digest);
+    out.seekp(static_cast<std::streamoff>(digestSlot_));
+    out.write(reinterpret_cast<const char*>(slot), sizeof slot);
+    out.seekp(0, std::ios::end);
+    summary_.bound = true;
+    return true;
 }
 
 void CInstallerBuilder::EncodeBatch(CParallelEncoder& encoder, const unsigned char* data,
@@ -355,6 +377,7 @@ bool CInstallerBuilder::ReadStub(std::vector<unsigned char>& stub) {
     if (!problem.empty())
         return Fail(kBadStub, Quoted(stub_) + ": cannot carry a payload: " + problem);
     summary_.stubBytes = stub.size();
+    digestSlot_ = FindDigestSlot(stub);
     return true;
 }
 

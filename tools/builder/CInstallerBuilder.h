@@ -1,5 +1,7 @@
 // Builds a finished installer: the installer program (the stub), then the separator, the "MCF"
-// container header and the encoded blocks of an "MCA" archive of the given files.
+// container header and the encoded blocks of an "MCA" archive of the given files, and the
+// integrity record. When the stub has a payload digest slot (CPayloadDigestSlot), the builder
+// writes the payload's SHA-256 into it, binding the payload to the image that is signed later.
 //
 // The builder refuses every problem it can see before it writes anything: bad stubs, file names
 // that Windows would not create unchanged, too many or too large files. It streams: the files
@@ -12,11 +14,13 @@
 #pragma once
 
 #include "payload/CPayloadChecksum.h"
+#include "payload/CSha256.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +43,7 @@ struct BuildSummary {
     std::uint64_t installerBytes = 0;
     double encodeSeconds = 0; // wall time of reading, encoding and writing the payload
     unsigned threads = 0;     // encoding threads used
+    bool bound = false;       // the payload's digest was written into the stub's image
 };
 
 class CArchiveStream;
@@ -113,6 +118,7 @@ private:
     bool WriteInstaller(const std::filesystem::path& path, const std::vector<unsigned char>& stub,
                         CArchiveStream& archive, std::uint64_t& archiveDigest);
     void PutContainerBytes(std::ofstream& out, const unsigned char* data, std::size_t size);
+    bool WriteDigest(std::ofstream& out, const std::vector<unsigned char>& record);
     bool SelfCheck(const std::filesystem::path& path, std::uint64_t archiveSize,
                    std::uint64_t archiveDigest);
     void Report(const char* step, std::uint64_t done, std::uint64_t total);
@@ -125,9 +131,13 @@ private:
     bool strict_ = false;
     std::vector<std::string> warnings_;
     // What WriteInstaller has put behind the separator so far: the container's length and
-    // checksum, for the integrity record that ends the installer.
+    // checksum, for the integrity record that ends the installer, and the payload's digest for
+    // the stub's image.
     std::uint64_t containerBytes_ = 0;
     CPayloadChecksum containerChecksum_;
+    std::unique_ptr<CSha256> payloadDigest_;
+    // Where the stub's payload digest slot lies in the file; 0 when the stub has none.
+    std::uint64_t digestSlot_ = 0;
     BuildSummary summary_;
     std::uint16_t errorCode_ = kNoError;
     std::string errorText_;

@@ -1,9 +1,11 @@
 #include "CInstallerVerifier.h"
 
 #include "CInstallerBuilder.h"
+#include "StubImage.h"
+#include "payload/CInstallerLayout.h"
 #include "payload/CPayloadChecksum.h"
-#include "payload/CPayloadIntegrityRecord.h"
-#include "payload/CPeCertificateTable.h"
+#include "payload/CPayloadDigestSlot.h"
+#include "payload/CSha256.h"
 #include "payload/PayloadCodec.h"
 
 #include <algorithm>
@@ -13,6 +15,24 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+class InstallerInMemory : public CInstallerLayout::File {
+public:
+    explicit InstallerInMemory(const std::vector<unsigned char>& bytes) : bytes_(bytes) {}
+    bool ReadAt(std::uint64_t offset, unsigned char* buffer, std::size_t size) override {
+        if (offset > bytes_.size() || size > bytes_.size() - offset)
+            return false;
+        std::memcpy(buffer, bytes_.data() + offset, size);
+        return true;
+    }
+
+private:
+    const std::vector<unsigned char>& bytes_;
+};
+
+} // namespace
+
 bool CInstallerVerifier::Fail(const std::string& text) {
     report_ += text + "\n";
     return false;
@@ -20,41 +40,41 @@ bool CInstallerVerifier::Fail(const std::string& text) {
 
 bool CInstallerVerifier::DecodeInstaller(const std::vector<unsigned char>& installer,
                                          std::vector<unsigned char>& archive) {
-    CPeCertificateTable table;
-    table.Locate(installer.data(),
-                 std::min(installer.size(), CPeCertificateTable::kHeaderBytes), installer.size());
-    std::size_t end = static_cast<std::size_t>(table.GetContentEnd());
-    report_ += table.IsPresent() ? "signed: certificate table of " +
+    InstallerInMemory file(installer);
+    CInstallerLayout layout;
+    layout.Read(file, installer.size());
+    std::size_t end = static_cast<std::size_t>(layout.GetContentEnd());
+    report_ += layout.IsSigned() ? "signed: certificate table of " +
                                        std::to_string(installer.size() - end) + " bytes at " +
                                        std::to_string(end) + "\n"
                                  : "not signed\n";
 
-    CPayloadIntegrityRecord record;
-    const bool marked = CPayloadIntegrityRecord::IsRequired(
-        installer.data(), std::min(installer.size(), CPeCertificateTable::kHeaderBytes));
-    if (end >= CPayloadIntegrityRecord::kSize &&
-        record.Read(installer.data() + end - CPayloadIntegrityRecord::kSize, end)) {
-        if (!record.IsConsistent())
-            return Fail("integrity record: its length does not fit the file");
-        const std::size_t start = static_cast<std::size_t>(record.GetContainerStart());
-        unsigned char separator[kSeparatorSize];
-        GetPayloadSeparator(separator);
-        if (start < kSeparatorSize ||
-            std::memcmp(installer.data() + start - kSeparatorSize, separator, kSeparatorSize) != 0)
-            return Fail("integrity record: the container does not stand behind the separator");
-        end = static_cast<std::size_t>(record.GetContainerEnd());
+    switch (layout.GetRecord()) {
+    case CInstallerLayout::Record::Misfit:
+        return Fail("integrity record: its length does not fit the file");
+    case CInstallerLayout::Record::NotBehindSeparator:
+        return Fail("integrity record: the container does not stand behind the separator");
+    case CInstallerLayout::Record::Missing:
+        return Fail("integrity record: missing, though the installer is marked as carrying one "
+                    "(cut short, or bytes appended)");
+    case CInstallerLayout::Record::None:
+        report_ += "no integrity record (plain payload)\n";
+        break;
+    case CInstallerLayout::Record::Sound: {
+        const std::size_t start = static_cast<std::size_t>(layout.GetContainerStart());
+        end = static_cast<std::size_t>(layout.GetContainerEnd());
         CPayloadChecksum checksum;
         checksum.Update(installer.data() + start, end - start);
-        if (checksum.Finish() != record.GetChecksum())
+        if (checksum.Finish() != layout.GetChecksum())
             return Fail("integrity record: the checksum does not match");
         report_ += "integrity record: container of " + std::to_string(end - start) +
                    " bytes, checksum matches\n";
-    } else if (marked) {
-        return Fail("integrity record: missing, though the installer is marked as carrying one "
-                    "(cut short, or bytes appended)");
-    } else {
-        report_ += "no integrity record (plain payload)\n";
+        break;
     }
+    }
+
+    if (!CheckDigest(installer, layout))
+        return false;
 
     archive.clear();
     switch (DecodePayload(installer.data(), end, archive)) {
@@ -66,6 +86,33 @@ bool CInstallerVerifier::DecodeInstaller(const std::vector<unsigned char>& insta
         break;
     }
     return Fail("the payload is damaged");
+}
+
+bool CInstallerVerifier::CheckDigest(const std::vector<unsigned char>& installer,
+                                     const CInstallerLayout& layout) {
+    const std::uint64_t slotOffset = FindDigestSlot(installer);
+    CPayloadDigestSlot slot;
+    if (slotOffset == 0 ||
+        !slot.Read(installer.data() + slotOffset, installer.size() - slotOffset) ||
+        !slot.HasDigest()) {
+        report_ += "payload digest: none in the image (the payload is not bound to it)\n";
+        return true;
+    }
+    if (layout.GetRecord() != CInstallerLayout::Record::Sound)
+        return Fail("payload digest: the image holds one, but the payload has no integrity "
+                    "record");
+    const std::size_t start = static_cast<std::size_t>(layout.GetContainerStart());
+    const std::size_t end = static_cast<std::size_t>(layout.GetContentEnd());
+    CSha256 digest;
+    CSha256::Digest found;
+    digest.Update(installer.data() + start, end - start);
+    if (!digest.Finish(found))
+        return Fail("payload digest: SHA-256 cannot be computed");
+    if (found != slot.GetDigest())
+        return Fail("payload digest: the payload is not the one the image was built with (it "
+                    "was exchanged)");
+    report_ += "payload digest: SHA-256 matches the one in the image\n";
+    return true;
 }
 
 bool CInstallerVerifier::Verify(const fs::path& installerPath, const fs::path& folder) {

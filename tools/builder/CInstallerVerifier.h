@@ -1,8 +1,11 @@
 // Checks a finished installer, signed or not, against the files it should carry: reads it as
 // the installer reads itself (up to the certificate table, the integrity record checked when
-// it is there or the installer is marked as carrying one), decodes the payload and compares
-// the archive with the one the builder makes from the files.
+// it is there or the installer is marked as carrying one, the payload's SHA-256 compared with
+// the digest in the image when it holds one), decodes the payload and compares the archive
+// with the one the builder makes from the files.
 #pragma once
+
+#include "payload/CInstallerLayout.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -24,6 +27,7 @@ public:
 
 private:
     bool Fail(const std::string& text);
+    bool CheckDigest(const std::vector<unsigned char>& installer, const CInstallerLayout& layout);
 
     std::string report_;
 };

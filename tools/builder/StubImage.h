@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ constexpr std::size_t kStubAlignment = 4096;
 
 // Returns "" when a payload can follow the stub, otherwise what is wrong with it.
 std::string CheckStubImage(const std::vector<unsigned char>& stub);
+
+// Where the stub's payload digest slot (CPayloadDigestSlot) lies in the file; 0 when it has
+// none, as a stub of an earlier build or one made by hand: its payload is then not bound.
+std::uint64_t FindDigestSlot(const std::vector<unsigned char>& stub);
 
 // Offset of the first separator in data, or data.size() when there is none.
 std::size_t FindSeparator(const std::vector<unsigned char>& data);
