@@ -1,6 +1,7 @@
 // The installer's entry point.
 #include "app/CInstallerApp.h"
 #include "fileops/CSystemLibrary.h"
+#include "fileops/PlatformPaths.h"
 #include "pages/InstallWorker.h"
 
 #include <windows.h>
@@ -14,6 +15,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // named like a system one: before anything can load a DLL, the search is the system
     // folder's alone.
     CSystemLibrary::RestrictSearch();
+    // Elevated, it must not follow a junction that the user's unelevated processes made.
+    RefuseUntrustedRedirection();
     CApplication* application = GetApplication();
     if (application == nullptr)
         return 0;

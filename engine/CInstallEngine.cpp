@@ -367,9 +367,20 @@ bool CInstallEngine::CreateShortcuts() {
         if (group.size() >= kPathLimit || path.size() >= kPathLimit)
             return Fail(kErrorShortcut);
 
-        // Its result is not looked at: a group that cannot be made fails the link below.
-        if (!group.empty())
+        // The folders the link goes into are opened and held while it is written: neither may be
+        // a link (a junction the user's own processes put at the per-user Startup folder or the
+        // program group would lead the elevated write elsewhere), nor be swapped for one
+        // meanwhile. A group that cannot be made, or is not a plain folder, fails the step.
+        UniqueFile folderHeld(OpenFolderAsIs(folder));
+        if (!folderHeld)
+            return Fail(kErrorShortcut);
+        UniqueFile groupHeld;
+        if (!group.empty()) {
             fileOperator_.CreateDirectory(group.c_str());
+            groupHeld.Reset(OpenFolderAsIs(group));
+            if (!groupHeld)
+                return Fail(kErrorShortcut);
+        }
         fileOperator_.Notify("CreateShortCut", path.c_str());
         if (!fileOperator_.Journal().SetAside(path) ||
             !CreateShellLink(shortcut.target.c_str(), path.c_str()))

@@ -85,26 +85,6 @@ UniqueFile CPrivateTempFolder::CreateFileIn(const char* name, DWORD access, DWOR
     return handle;
 }
 
-HANDLE CPrivateTempFolder::CreatePrivateFile(const char* prefix, const char* extension,
-                                             std::string& path) {
-    std::string parent;
-    std::string name;
-    CRunningAccount account;
-    CFolderSecurity security;
-    if (!TemporaryFolderPath(parent) || !RandomName(prefix, name) || !account.Read() ||
-        !security.MakePrivate(account))
-        return INVALID_HANDLE_VALUE;
-    const std::string file = parent + name + extension;
-    if (file.size() >= MAX_PATH)
-        return INVALID_HANDLE_VALUE;
-    // CREATE_NEW: a name someone has taken meanwhile is never opened.
-    HANDLE handle = CreateFileAt(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                 security.Attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
-    if (handle != INVALID_HANDLE_VALUE)
-        path = file;
-    return handle;
-}
-
 bool CPrivateTempFolder::MakeFile(const char* prefix, std::string& path) {
     UniqueFile file;
     return MakeFile(prefix, path, file);

@@ -66,13 +66,6 @@ public:
     // The parent folder that Create uses for account, ending in a backslash.
     static bool ParentFor(const CRunningAccount& account, std::string& parent);
 
-    // Older interface, kept for its one caller until it moves to Create and CreateFileIn: a new
-    // file directly in the user's temporary path (not in a folder of its own, and not under
-    // %SystemRoot%\Temp when elevated), "<prefix><random><extension>", with the private DACL,
-    // open for writing and shared for reading and deleting only. INVALID_HANDLE_VALUE on
-    // failure. The caller owns the handle and the file.
-    static HANDLE CreatePrivateFile(const char* prefix, const char* extension, std::string& path);
-
 private:
     std::string path_;
     std::string file_;

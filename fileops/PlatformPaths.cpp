@@ -168,6 +168,38 @@ bool RemoveThroughHandle(const std::string& path, bool folder) {
     return DeleteThroughHandle(handle.Get());
 }
 
+HANDLE OpenFolderAsIs(const std::string& path) {
+    // FILE_LIST_DIRECTORY, not just the attributes: a handle without access to the content
+    // takes no part in the sharing checks, and would not keep anyone from renaming the folder.
+    UniqueFile handle(::CreateFileW(WideFromShiftJis(path).c_str(),
+                                    FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                    nullptr));
+    if (!handle)
+        return INVALID_HANDLE_VALUE;
+    const DWORD attributes = HandleAttributes(handle.Get());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY) || !FinalPathIs(handle.Get(), path)) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return handle.Release();
+}
+
+void RefuseUntrustedRedirection() {
+    // Looked up rather than imported, as SetDefaultDllDirectories is (CSystemLibrary): the
+    // function came with Windows 8, the policy with Windows 11; older systems refuse the policy.
+    using SetPolicyFunction = BOOL(WINAPI*)(PROCESS_MITIGATION_POLICY, PVOID, SIZE_T);
+    const auto setPolicy = reinterpret_cast<SetPolicyFunction>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "SetProcessMitigationPolicy")));
+    if (setPolicy == nullptr)
+        return;
+    PROCESS_MITIGATION_REDIRECTION_TRUST_POLICY policy = {};
+    policy.EnforceRedirectionTrust = 1;
+    setPolicy(ProcessRedirectionTrustPolicy, &policy, sizeof policy);
+}
+
 bool ReadWholeFile(const std::string& path, DWORD maxSize, std::string& text) {
     text.clear();
     UniqueFile file(CreateFileAt(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

@@ -59,6 +59,17 @@ bool FinalPathIs(HANDLE handle, const std::string& path);
 // (OpenToDelete), never through a link: refused when path is of the other kind, is itself a link
 // (a reparse point), or leads elsewhere (FinalPathIs).
 bool RemoveThroughHandle(const std::string& path, bool folder);
+// Opens the folder at path for writing into it by name: refused (INVALID_HANDLE_VALUE, with
+// ERROR_ACCESS_DENIED) when it is no folder, is itself a link (a reparse point: a junction swapped
+// in by whoever may write to its parent) or leads elsewhere (FinalPathIs). The handle shares no
+// deletion, so while it is open the folder cannot be renamed or replaced. The caller owns it.
+HANDLE OpenFolderAsIs(const std::string& path);
+
+// ---- The process ----
+// Turns on the system's redirection trust mitigation where Windows has it (Windows 11 and the
+// later updates of 10): a junction that a non-administrator made is then not followed by this
+// process. Elsewhere (and under Wine) nothing changes, and the checks above still hold.
+void RefuseUntrustedRedirection();
 
 // ---- Whole small files ----
 // The bytes of the file at path, read at once. False, with text empty and GetLastError saying

@@ -5,6 +5,7 @@
 #include "text/TextHelpers.h"
 #include "text/WideText.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -21,10 +22,12 @@ constexpr std::size_t kMaxInstructions = 64 << 10;
 // The instructions, Shift-JIS lines ending in LF:
 //   Quendo self-removal 1
 //   P <Purgo's process handle, as the copy inherited it>
+//   K <the handle that keeps the copy's own file, as the copy inherited it>
+//   T <the copy's own private folder>
 //   F <Purgo's file>
 //   D <a folder>                 any number, removed in this order
 //   End
-const char kFirstLine[] = "Quendo self-removal 1";
+const char kFirstLine[] = "Quendo self-removal 2";
 
 std::string HandleText(HANDLE handle) {
     return std::to_string(static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(handle)));
@@ -105,30 +108,56 @@ std::string ReadAll(HANDLE pipe) {
     return text;
 }
 
+// The copy's last step. Its own file cannot be deleted while it runs, but it can be renamed: it
+// moves, through the handle that keeps it, out of its private folder into the folder above
+// (under the folder's random name), so that the folder, now empty, goes at once. The file itself
+// goes when that handle closes, as the copy ends. Should the move fail, the empty folder stays.
+// The handle stays open: it is what deletes the file.
+void LeaveOwnFolder(HANDLE keeper, const std::string& folder) {
+    const std::size_t backslash = MbsFindLastChar(folder, '\\');
+    if (backslash == std::string::npos || backslash + 1 >= folder.size())
+        return;
+    const std::wstring target = WideFromShiftJis(folder + ".exe");
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = FALSE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+    std::copy(target.begin(), target.end(), rename->FileName);
+    if (::SetFileInformationByHandle(keeper, FileRenameInfo, rename,
+                                     static_cast<DWORD>(buffer.size())))
+        RemoveThroughHandle(folder, true);
+}
+
 } // namespace
 
 bool CSelfRemover::Start(const std::string& ownPath) {
+    // A folder of its own (under %SystemRoot%\Temp when elevated), which no other account can
+    // open, list or add a DLL to: the copy runs from there.
+    CPrivateTempFolder folder;
     std::string copyPath;
-    UniqueFile writer(CPrivateTempFolder::CreatePrivateFile("Purgo-", ".exe", copyPath));
+    if (!folder.Create())
+        return false;
+    UniqueFile writer(folder.CreateFileIn("Purgo.exe", GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                          FILE_ATTRIBUTE_NORMAL, copyPath));
     if (!writer)
         return false;
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    // Opened before the writer closes, so the file is never without an owner that deletes it.
-    // It shares no deleting: the copy cannot be renamed or replaced while it exists.
-    UniqueFile keeper(CreateFileAt(copyPath, DELETE | GENERIC_READ,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
-                                   FILE_FLAG_DELETE_ON_CLOSE));
-    if (!keeper) {
-        writer.Reset();
-        DeleteFileAt(copyPath);
+    // The keeper comes from the writer's handle, not from the name, so the file is never without
+    // an owner that deletes it: closing both (any failure below) deletes it, and the folder then
+    // goes with its object. It shares no deleting: the copy cannot be renamed or replaced while
+    // it exists, and the copy inherits it.
+    UniqueFile keeper(::ReOpenFile(writer.Get(), DELETE | GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_DELETE_ON_CLOSE));
+    if (!keeper || !::SetHandleInformation(keeper.Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT))
         return false;
-    }
     const bool copied = CopyInto(writer.Get(), ownPath);
     // The loader opens the image without sharing writing: the writer must be closed first.
     writer.Reset();
     if (!copied)
         return false;
 
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE rawRead = nullptr;
     HANDLE rawWrite = nullptr;
     if (!::CreatePipe(&rawRead, &rawWrite, &inherit, 0))
@@ -164,12 +193,15 @@ bool CSelfRemover::Start(const std::string& ownPath) {
         return false;
     UniqueKernelHandle thread(process.hThread);
     UniqueKernelHandle child(process.hProcess);
+    // From here the folder is the copy's to remove.
+    folder.Keep();
     // The keeper here and the pipe's read end close now; the copy's own keep the file and the
     // pipe, which then ends when Purgo closes its end (or ends).
     pipe_ = std::move(writeEnd);
     parentForCopy_ = std::move(self);
-    return WriteAll(pipe_.Get(),
-                    std::string(kFirstLine) + "\nP " + HandleText(parentForCopy_.Get()) + "\n");
+    return WriteAll(pipe_.Get(), std::string(kFirstLine) + "\nP " +
+                                     HandleText(parentForCopy_.Get()) + "\nK " +
+                                     HandleText(keeper.Get()) + "\nT " + folder.GetPath() + "\n");
 }
 
 bool CSelfRemover::HandOver(const std::string& file, const std::vector<std::string>& folders) {
@@ -195,21 +227,31 @@ int CSelfRemover::Finish(const std::string& pipeHandleText) {
     std::size_t start = 0;
     for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
         lines.push_back(text.substr(start, end - start));
-    if (start != text.size() || lines.size() < 4 || lines.front() != kFirstLine ||
-        lines.back() != "End" || lines[1].compare(0, 2, "P ") != 0 ||
-        lines[2].compare(0, 2, "F ") != 0)
-        return 1;
+    // The lines Start wrote: the copy's own handles and folder, which it leaves in any case.
     HANDLE rawPurgo = nullptr;
-    if (!ParseHandle(lines[1].substr(2), rawPurgo))
+    HANDLE keeper = nullptr;
+    if (lines.size() < 4 || lines[0] != kFirstLine || lines[1].compare(0, 2, "P ") != 0 ||
+        lines[2].compare(0, 2, "K ") != 0 || lines[3].compare(0, 2, "T ") != 0 ||
+        !ParseHandle(lines[1].substr(2), rawPurgo) || !ParseHandle(lines[2].substr(2), keeper))
         return 1;
     UniqueKernelHandle purgo(rawPurgo);
-    const std::string file = lines[2].substr(2);
+    const std::string ownFolder = lines[3].substr(2);
+    // Then HandOver's: whole lines, the last as written, one file, any number of folders.
+    const bool handedOver = start == text.size() && lines.size() >= 6 &&
+                            lines.back() == "End" && lines[4].compare(0, 2, "F ") == 0;
     std::vector<std::string> folders;
-    for (std::size_t i = 3; i + 1 < lines.size(); ++i) {
-        if (lines[i].compare(0, 2, "D ") != 0)
+    for (std::size_t i = 5; handedOver && i + 1 < lines.size(); ++i) {
+        if (lines[i].compare(0, 2, "D ") != 0) {
+            LeaveOwnFolder(keeper, ownFolder);
             return 1;
+        }
         folders.push_back(lines[i].substr(2));
     }
+    if (!handedOver) {
+        LeaveOwnFolder(keeper, ownFolder);
+        return 1;
+    }
+    const std::string file = lines[4].substr(2);
 
     ::WaitForSingleObject(purgo.Get(), kWaitForPurgo);
     bool deleted = false;
@@ -227,5 +269,6 @@ int CSelfRemover::Finish(const std::string& pipeHandleText) {
             break;
         }
     }
+    LeaveOwnFolder(keeper, ownFolder);
     return deleted && foldersGone ? 0 : 1;
 }

@@ -14,11 +14,15 @@
 // copy without removing anything. The copy inherits the pipe, Purgo's process handle and the
 // handle that keeps its file, and no other handle.
 //
-// The copy removes itself in turn: it is made with a DACL for the running account only and is
-// opened, before it starts, with FILE_FLAG_DELETE_ON_CLOSE by a handle that shares no deleting
-// (so nothing can rename it) and that the copy inherits; the system deletes the file when the
-// last handle to it closes, which is when the copy ends. Nothing stays behind, no reboot is
-// needed, and no other program (cmd.exe, a script) is involved.
+// The copy runs from a private folder (CPrivateTempFolder: under %SystemRoot%\Temp when
+// elevated, with a DACL for the running account alone, so no other account can plant a DLL
+// beside it) and removes itself in turn: before it starts, its file is opened again through the
+// handle that wrote it, with FILE_FLAG_DELETE_ON_CLOSE and without sharing deletion (so nothing
+// can rename or replace it), and the copy inherits that handle; the system deletes the file when
+// the last handle to it closes, which is when the copy ends. Its last step moves its running
+// file, through that handle, out of the private folder, so that the folder goes at once.
+// Nothing stays behind, no reboot is needed, and no other program (cmd.exe, a script) is
+// involved.
 #pragma once
 
 #include "winlib/UniqueHandle.h"

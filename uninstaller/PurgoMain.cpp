@@ -130,6 +130,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Look up DLLs in the system folder only: the folder Purgo runs from is being emptied, and
     // its copy runs from a temporary one.
     CSystemLibrary::RestrictSearch();
+    // Elevated, it must not follow a junction that the user's unelevated processes made.
+    RefuseUntrustedRedirection();
     try {
         std::vector<std::string> arguments;
         if (!ReadArguments(arguments))
