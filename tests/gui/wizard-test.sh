@@ -572,6 +572,21 @@ wait_gone() { # unix path
     done
 }
 
+# Purgo's copy runs from a private folder (Quendo-<random>, as the installer's temporary
+# folder is named) under the Windows folder's Temp when elevated, the user's TEMP otherwise,
+# and leaves it as its last step: nothing of either may stay.
+wait_no_private_folder() {
+    local waited=0 left
+    while :; do
+        left=$(find "$drive_c/windows/temp" "$drive_c"/users/*/AppData/Local/Temp \
+            -maxdepth 1 -name 'Quendo-*' 2>/dev/null || true)
+        [ -n "$left" ] || return 0
+        [ $waited -lt 30 ] || fail "left in a temporary folder: $left"
+        sleep 1
+        waited=$((waited + 1))
+    done
+}
+
 expect_entry() { # HKLM|HKCU
     local root=$1 query
     # Through Wine's reg of the build's architecture: a 32-bit installer's HKLM entry is in the
@@ -595,6 +610,7 @@ uninstall_case() { # root, then the arguments of install_case
     expect_entry "$root"
     expect "Purgo's exit code" 0 "$(run_purgo /S)"
     wait_gone "$drive_c/Program Files/Quendo"
+    wait_no_private_folder
     after=$(snapshot)
     if [ "$before" != "$after" ]; then
         diff <(echo "$before") <(echo "$after") >&2 || true
@@ -616,6 +632,7 @@ case_reinstall() {
     reinstalling=1 install_case 0 0 "$user_programs" ""
     expect "Purgo's exit code" 0 "$(run_purgo /S)"
     wait_gone "$drive_c/Program Files/Quendo"
+    wait_no_private_folder
     after=$(snapshot)
     if [ "$before" != "$after" ]; then
         diff <(echo "$before") <(echo "$after") >&2 || true
