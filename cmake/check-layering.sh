@@ -20,7 +20,8 @@ declare -A allowed=(
     [uninstaller]="text winlib fileops params record demo/VersionInfo.rc"
     [pages]="text winlib payload fileops params record engine app res"
     [app]="text winlib fileops pages res"
-    [res]=""
+    # The digest slot that the builder fills is laid out by the payload format.
+    [res]="payload"
     [tools/builder]="text payload"
     # The demo's shortcut reader: a Windows tool over the class library's COM and handle owners.
     [tools/linkinfo]="text winlib"
