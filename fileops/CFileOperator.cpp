@@ -397,6 +397,25 @@ bool CFileOperator::Divide(const char* archivePath) {
     return Divide(archive);
 }
 
+// Every name is read whole and checked before anything is made for it, and every folder is made
+// before the first file is written. A name table that ends early is not an archive.
+bool CFileOperator::ReadEntryPaths(PayloadSource& input, std::size_t count,
+                                   const std::string& base, std::vector<std::string>& paths) {
+    for (std::size_t entry = 0; entry < count; ++entry) {
+        std::string name;
+        if (ReadArchiveName(input, name) != ArchiveRead::Complete)
+            return Fail(kErrorNotAnArchive);
+        // The builder's own rule: a name that Windows would create otherwise, or elsewhere, or
+        // that could be taken for a set-aside file, is no entry of an archive of ours.
+        if (FindEntryNameProblem(name) != NameProblem::None)
+            return Fail(kErrorNotAnArchive);
+        paths.push_back(base + name);
+        if (!CreatePath(paths.back().c_str()))
+            return false;
+    }
+    return true;
+}
+
 bool CFileOperator::Divide(const UniqueFile& archive) {
     if (destinationPath_.empty())
         return Fail(kErrorNoDestination);
@@ -414,21 +433,9 @@ bool CFileOperator::Divide(const UniqueFile& archive) {
     if (CheckDrive(root.c_str()))
         acceptedRoot_ = root;
     ScopeExit forgetRoot([this] { acceptedRoot_.clear(); });
-    // Every name is read whole and checked before anything is made for it, and every folder is
-    // made before the first file is written. A name table that ends early is not an archive.
     std::vector<std::string> outputPaths;
-    for (std::size_t entry = 0; entry < entryCount; ++entry) {
-        std::string name;
-        if (ReadArchiveName(input, name) != ArchiveRead::Complete)
-            return Fail(kErrorNotAnArchive);
-        // The builder's own rule: a name that Windows would create otherwise, or elsewhere, or
-        // that could be taken for a set-aside file, is no entry of an archive of ours.
-        if (FindEntryNameProblem(name) != NameProblem::None)
-            return Fail(kErrorNotAnArchive);
-        outputPaths.push_back(base + name);
-        if (!CreatePath(outputPaths.back().c_str()))
-            return false;
-    }
+    if (!ReadEntryPaths(input, entryCount, base, outputPaths))
+        return false;
 
     std::vector<char> buffer(kCopyBufferSize);
     for (const std::string& outputPath : outputPaths) {

@@ -20,8 +20,12 @@
 // system functions are called with "::" to reach the global ones.
 #include <windows.h>
 
+#include <cstddef>
+
 #include <string>
 #include <vector>
+
+class PayloadSource;
 
 class CFileOperator {
 public:
@@ -157,6 +161,10 @@ protected:
 
 private:
     bool Fail(WORD code);
+    // Divide's first half: reads the archive's count names, checks each and creates the folders
+    // it needs below base; paths receives their output paths.
+    bool ReadEntryPaths(PayloadSource& input, std::size_t count, const std::string& base,
+                        std::vector<std::string>& paths);
     bool RemoveEntry(const std::string& path, bool folder) const;
     static void NoteStep(void* context, const char* operation, const std::string& path);
 
