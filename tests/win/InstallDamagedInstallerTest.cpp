@@ -84,11 +84,11 @@ TEST_P(InstallDamagedInstallerTest, RefusedWithCode8BeforeTheSplit) {
     Configure(engine, WriteFile("setup.exe", installer));
     AddProgramShortcuts(engine);
     if (GetParam().damage == Damage::None) {
-        ASSERT_TRUE(engine.Install()) << engine.GetErrorCode();
+        ASSERT_TRUE(InstallAsUnelevatedUser(engine)) << engine.GetErrorCode();
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(Content(destination + "\\" + Name(i)), contents_[i]) << i;
     } else {
-        EXPECT_FALSE(engine.Install());
+        EXPECT_FALSE(InstallAsUnelevatedUser(engine));
         EXPECT_EQ(engine.GetErrorCode(), 8u);
         EXPECT_FALSE(FolderExists(destination));
         EXPECT_TRUE(recorder.Lines({"Divide", "CreateDirectory"}).empty());

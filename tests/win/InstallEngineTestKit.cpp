@@ -3,6 +3,7 @@
 #include "payload/PayloadCodec.h"
 #include "fileops/PlatformPaths.h"
 #include "text/WideText.h"
+#include "support/SecurityView.h"
 #include "support/TempFolder.h"
 #include "winlib/ComPtr.h"
 
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 
 namespace engine_test {
 
@@ -208,6 +210,21 @@ void InstallFixture::SetUp() {
     ASSERT_FALSE(startup.empty());
     group = UniqueName("QuendoTest");
     cleanup.AddTree(GroupFolder());
+}
+
+bool InstallFixture::InstallAsUnelevatedUser(CInstallEngine& engine) {
+    bool result = false;
+    UniqueKernelHandle finished(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    if (!finished)
+        return false;
+    std::thread worker([&] {
+        UnelevatedScope unelevated;
+        result = unelevated.Active() && engine.Install();
+        ::SetEvent(finished.Get());
+    });
+    const bool signalled = recorder.PumpUntilSignalled(finished.Get(), 120000);
+    worker.join();
+    return signalled && result;
 }
 
 std::string InstallFixture::WriteFile(const std::string& name, const std::string& bytes) {

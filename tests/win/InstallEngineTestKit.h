@@ -98,6 +98,11 @@ protected:
     void Configure(CInstallEngine& engine, const std::string& source, int type = 4);
     // The worker's two program-menu shortcuts in this test's group (kind 3).
     void AddProgramShortcuts(CInstallEngine& engine);
+    // Runs engine.Install() on a thread of its own as the unelevated user, whose private
+    // temporary folder lies in the test's TEMP (temporary), where it can be watched: an elevated
+    // run's is in %SystemRoot%\Temp, shared by other test processes. The notes are pumped
+    // meanwhile. False when the run fails, or when there is no unelevated user to run as.
+    bool InstallAsUnelevatedUser(CInstallEngine& engine);
 
     std::string GroupFolder() const { return programs + "\\" + group; }
     std::string Content(const std::string& path) const;

@@ -118,7 +118,7 @@ TEST_P(FailingRunTest, LeavesTheEarlierInstallationAsItWas) {
     CInstallEngine engine;
     Configure(engine, installer);
     AddProgramShortcuts(engine);
-    EXPECT_FALSE(engine.Install());
+    EXPECT_FALSE(InstallAsUnelevatedUser(engine));
     EXPECT_EQ(engine.GetErrorCode(), run.code);
     hold.reset();
 

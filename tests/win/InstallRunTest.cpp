@@ -77,21 +77,7 @@ TEST_P(WorkerRunTest, InstallsTheArchiveTheShortcutsAndTheRecord) {
     });
     ASSERT_TRUE(TemporaryFiles(temporary).empty());
 
-    bool result = false;
-    UniqueKernelHandle finished(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    ASSERT_TRUE(finished);
-    std::thread worker([&] {
-        // As the unelevated user, whose private temporary folder lies in the test's TEMP,
-        // where it can be watched (an elevated run's is in %SystemRoot%\Temp, shared by other
-        // test processes).
-        UnelevatedScope unelevated;
-        result = unelevated.Active() && engine.Install();
-        ::SetEvent(finished.Get());
-    });
-    const bool signalled = recorder.PumpUntilSignalled(finished.Get(), 120000);
-    worker.join();
-    ASSERT_TRUE(signalled);
-    ASSERT_TRUE(result) << engine.GetErrorCode();
+    ASSERT_TRUE(InstallAsUnelevatedUser(engine)) << engine.GetErrorCode();
 
     for (const ArchiveEntry& entry : QuendoArchive())
         EXPECT_EQ(Content(destination + "\\" + entry.name), Bytes(entry.data)) << entry.name;
@@ -221,7 +207,7 @@ TEST_F(InstallRunTest, ADamagedPayloadFailsTheDecoding) {
         CInstallEngine engine;
         Configure(engine, WriteFile("setup.exe", ImageLike(0x8000) + Separator() + container));
         AddProgramShortcuts(engine);
-        EXPECT_FALSE(engine.Install());
+        EXPECT_FALSE(InstallAsUnelevatedUser(engine));
         EXPECT_EQ(engine.GetErrorCode(), 8u);
         EXPECT_EQ(recorder.Lines(), Lines({Failed(8)}));
         EXPECT_TRUE(TemporaryFiles(temporary).empty());
@@ -235,7 +221,7 @@ TEST_F(InstallRunTest, APayloadWithoutItsSeparatorFailsTheSplit) {
     // the split, is removed again).
     CInstallEngine engine;
     Configure(engine, WriteFile("setup.exe", ImageLike(0x8000)));
-    EXPECT_FALSE(engine.Install());
+    EXPECT_FALSE(InstallAsUnelevatedUser(engine));
     EXPECT_EQ(engine.GetErrorCode(), 9u);
     EXPECT_EQ(recorder.Lines(), Lines({"CreateDirectory " + destination,
                                        "DeleteDirectory " + destination, Failed(9)}));
@@ -311,7 +297,7 @@ TEST_F(InstallRunTest, ADestinationOnACdRomIsRefused) {
         CInstallEngine engine;
         Configure(engine, c.source, c.type);
         ASSERT_TRUE(engine.SetDestinationPath("R:\\Quendo"));
-        EXPECT_FALSE(engine.Install());
+        EXPECT_FALSE(InstallAsUnelevatedUser(engine));
         EXPECT_EQ(engine.GetErrorCode(), c.code);
         EXPECT_EQ(recorder.Lines(), Lines({Failed(c.code)}));
         EXPECT_TRUE(TemporaryFiles(temporary).empty());
@@ -328,7 +314,7 @@ TEST_F(InstallRunTest, AFailureAtTheSecondShortcutRemovesWhatTheRunMade) {
     Configure(engine, WriteInstaller());
     ASSERT_TRUE(engine.AddShortcut(3, group.c_str(), "Quendo", "Quendo.exe"));
     ASSERT_TRUE(engine.AddShortcut(3, group.c_str(), "a|b", "Purgo.exe"));
-    EXPECT_FALSE(engine.Install());
+    EXPECT_FALSE(InstallAsUnelevatedUser(engine));
     EXPECT_EQ(engine.GetErrorCode(), 11u);
     EXPECT_FALSE(FolderExists(destination));
     EXPECT_FALSE(FolderExists(GroupFolder()));
@@ -392,7 +378,7 @@ TEST_F(InstallRunTest, TypeThreeSplitsTheSourceArchiveItself) {
     Configure(engine, archive, 3);
     recorder.SetObserver(
         [&](const NoteRecord&) { EXPECT_TRUE(TemporaryFiles(temporary).empty()); });
-    ASSERT_TRUE(engine.Install());
+    ASSERT_TRUE(InstallAsUnelevatedUser(engine));
     for (const ArchiveEntry& entry : QuendoArchive())
         EXPECT_EQ(Content(destination + "\\" + entry.name), Bytes(entry.data)) << entry.name;
     EXPECT_EQ(RecordInDestination(), RecordOf({destination}));
@@ -406,7 +392,7 @@ TEST_F(InstallRunTest, TypeTwoCopiesAFileToThePathItRecords) {
     CInstallEngine engine;
     Configure(engine, source, 2);
     ASSERT_TRUE(engine.SetDestinationPath((destination + "\\").c_str()));
-    ASSERT_TRUE(engine.Install());
+    ASSERT_TRUE(InstallAsUnelevatedUser(engine));
     const std::string copy = destination + "\\表示.bin";
     EXPECT_EQ(Content(copy), std::string(5000, 'b'));
     EXPECT_EQ(RecordInDestination(), RecordOf({copy}));

@@ -42,7 +42,7 @@ TEST_F(InstallTruncatedPayloadTest, EveryCutFailsAndLeavesNothing) {
         CInstallEngine engine;
         Configure(engine, WriteFile("setup.exe", full.substr(0, cut)));
         AddProgramShortcuts(engine);
-        EXPECT_FALSE(engine.Install());
+        EXPECT_FALSE(InstallAsUnelevatedUser(engine));
         const WORD code = engine.GetErrorCode();
         if (cut <= kImageSize + kSeparatorSize || cut == headerEnd) {
             EXPECT_EQ(code, 9u);

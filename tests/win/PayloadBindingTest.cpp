@@ -176,7 +176,7 @@ TEST_F(PayloadBindingTest, AnExchangedPayloadIsRefusedWithCode8AndNothingInstall
     {
         CInstallEngine engine;
         Configure(engine, exchanged_);
-        EXPECT_FALSE(engine.Install());
+        EXPECT_FALSE(InstallAsUnelevatedUser(engine));
         EXPECT_EQ(engine.GetErrorCode(), 8u);
         EXPECT_FALSE(FolderExists(destination));
         EXPECT_TRUE(recorder.Lines({"Divide", "CreateDirectory"}).empty());
@@ -184,7 +184,7 @@ TEST_F(PayloadBindingTest, AnExchangedPayloadIsRefusedWithCode8AndNothingInstall
     }
     CInstallEngine engine;
     Configure(engine, installer_);
-    ASSERT_TRUE(engine.Install()) << engine.GetErrorCode();
+    ASSERT_TRUE(InstallAsUnelevatedUser(engine)) << engine.GetErrorCode();
     EXPECT_EQ(Content(destination + "\\Quendo.exe"), "the installer's own payload");
     EXPECT_TRUE(TreeOf(temporary).empty());
 }
@@ -192,6 +192,7 @@ TEST_F(PayloadBindingTest, AnExchangedPayloadIsRefusedWithCode8AndNothingInstall
 TEST_F(PayloadBindingTest, TheArchiveIsSplitThroughTheHandleThatWroteIt) {
     // While the split runs, the decoded archive is a temporary file (FILE_ATTRIBUTE_TEMPORARY)
     // that no one else can open, rename or delete: the installer holds it open without sharing.
+    // (Run as the unelevated user, whose private temporary folder lies in the test's TEMP.)
     std::vector<std::string> seen;
     DWORD attributes = INVALID_FILE_ATTRIBUTES;
     DWORD openError = 0;
@@ -212,7 +213,7 @@ TEST_F(PayloadBindingTest, TheArchiveIsSplitThroughTheHandleThatWroteIt) {
     });
     CInstallEngine engine;
     Configure(engine, installer_);
-    ASSERT_TRUE(engine.Install()) << engine.GetErrorCode();
+    ASSERT_TRUE(InstallAsUnelevatedUser(engine)) << engine.GetErrorCode();
     ASSERT_EQ(seen.size(), 1u);
     // Wine 8 keeps no FILE_ATTRIBUTE_TEMPORARY (probed: neither CreateFileW nor
     // SetFileAttributesW makes GetFileAttributesW show it), so only Windows can show it here.
