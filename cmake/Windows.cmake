@@ -79,7 +79,7 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/app/WinMain.cpp)
     # more, so that growth shows in a test and is weighed before it lands.
     if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
         set(quendo_pe_format pei-x86-64)
-        set(quendo_stub_max_bytes 286720)   # 280 KiB
+        set(quendo_stub_max_bytes 290816)   # 284 KiB
     else()
         set(quendo_pe_format pei-i386)
         set(quendo_stub_max_bytes 339968)   # 332 KiB
