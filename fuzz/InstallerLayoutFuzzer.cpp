@@ -239,6 +239,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bytes verified;
     const bool sound = verifier.DecodeInstaller(file, verified);
     // --verify passes exactly the files that the installer decodes, with the same archive.
+    if (sound != (installer.outcome == Outcome::Decoded))
+        std::fprintf(stderr, "--verify %s, the installer's outcome %d; --verify's report:\n%s",
+                     sound ? "passes" : "fails", static_cast<int>(installer.outcome),
+                     verifier.GetReport().c_str());
     Require(sound == (installer.outcome == Outcome::Decoded));
     if (sound)
         Require(verified == installer.archive);

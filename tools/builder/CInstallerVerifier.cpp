@@ -44,6 +44,9 @@ bool CInstallerVerifier::DecodeInstaller(const std::vector<unsigned char>& insta
     CInstallerLayout layout;
     layout.Read(file, installer.size());
     std::size_t end = static_cast<std::size_t>(layout.GetContentEnd());
+    // With a sound record, the container that the record names, from its first byte; without
+    // one, the first separator's container up to the content end. The installer decodes the
+    // same bytes: the file may hold another separator in front of the recorded container.
     report_ += layout.IsSigned() ? "signed: certificate table of " +
                                        std::to_string(installer.size() - end) + " bytes at " +
                                        std::to_string(end) + "\n"
@@ -77,7 +80,12 @@ bool CInstallerVerifier::DecodeInstaller(const std::vector<unsigned char>& insta
         return false;
 
     archive.clear();
-    switch (DecodePayload(installer.data(), end, archive)) {
+    const bool recorded = layout.GetRecord() == CInstallerLayout::Record::Sound;
+    const std::size_t start = static_cast<std::size_t>(layout.GetContainerStart());
+    const PayloadStatus status =
+        recorded ? DecodeContainer(installer.data() + start, end - start, archive)
+                 : DecodePayload(installer.data(), end, archive);
+    switch (status) {
     case PayloadStatus::Decoded:
         return true;
     case PayloadStatus::NotFound:
