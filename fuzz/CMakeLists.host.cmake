@@ -78,7 +78,10 @@ if(QUENDO_FUZZ)
         payload/CPayloadChecksum.cpp
         payload/PayloadHashBaseline.cpp
         payload/PayloadHashSse2.cpp
-        payload/PayloadHashAvx2.cpp)
+        payload/PayloadHashAvx2.cpp
+        params/CParamReader.cpp
+        params/CProfileText.cpp
+        record/CUninstallList.cpp)
     quendo_fuzz_library(quendo_fuzz_codec_edges SOURCES
         payload/PayloadCodec.cpp
         payload/PayloadEncoder.cpp)
@@ -104,6 +107,10 @@ if(QUENDO_FUZZ)
     quendo_fuzz_program(installer_layout_fuzzer fuzz/InstallerLayoutFuzzer.cpp FUZZER
         LIBRARIES quendo_fuzz_builder)
     quendo_fuzz_program(version_strings_fuzzer fuzz/VersionStringsFuzzer.cpp FUZZER
+        LIBRARIES quendo_fuzz_payload)
+    quendo_fuzz_program(uninstall_record_fuzzer fuzz/UninstallRecordFuzzer.cpp FUZZER
+        LIBRARIES quendo_fuzz_payload)
+    quendo_fuzz_program(uninstall_list_fuzzer fuzz/UninstallListFuzzer.cpp FUZZER
         LIBRARIES quendo_fuzz_payload)
     quendo_fuzz_program(builder_names_fuzzer fuzz/BuilderNamesFuzzer.cpp FUZZER
         LIBRARIES quendo_fuzz_builder)

@@ -4,12 +4,14 @@
 // inputs that reach deep into each parser and mutates them into damaged ones.
 // Usage: fuzz_seeds <corpus-folder>   (writes <corpus-folder>/<target> for each target)
 #include "StubImage.h"
+#include "params/CProfileText.h"
 #include "payload/ArchiveFormat.h"
 #include "payload/CPayloadChecksum.h"
 #include "payload/CPayloadDigestSlot.h"
 #include "payload/CPayloadIntegrityRecord.h"
 #include "payload/CSha256.h"
 #include "payload/PayloadCodec.h"
+#include "tests/support/JapaneseRecord.h"
 #include "tests/support/VersionResourceBytes.h"
 
 #include <cstdint>
@@ -390,6 +392,66 @@ void WriteNameSeeds(CorpusWriter& corpus) {
         corpus.Write("builder_names", {}, Of(name));
 }
 
+// ---- The uninstall record and the uninstall list ----
+
+// The record's list of items as CParamFile writes it, over the file that was there before.
+std::string Record(const std::string& before, const std::vector<std::string>& items,
+                   const std::string& count) {
+    CProfileText text(before);
+    text.Set("Installed", "FileOrFolderCount", count);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        char index[8];
+        std::snprintf(index, sizeof index, "%03u", static_cast<unsigned>(i));
+        text.Set("Installed", std::string("FileOrFolder") + index, '"' + items[i] + '"');
+    }
+    return text.Bytes();
+}
+
+void WriteRecordSeeds(CorpusWriter& corpus) {
+    const std::vector<std::string> items = {japanese_record::kItems[0],
+                                            japanese_record::kItems[1]};
+    const std::string other = "[Setup]\r\nLanguage=ja\r\n\r\n; a comment\r\n[installed]\r\n"
+                              "FileOrFolderCount = 9\r\n";
+    const std::string records[] = {
+        japanese_record::kBytes,
+        Record("", {"C:\\Program Files\\Quendo"}, "1"),
+        Record("", items, "2"),
+        Record(other, items, "2"),
+        Record("\xEF\xBB\xBF", items, "2"),
+        Record("", items, "3"),     // an element missing
+        Record("", items, "0002"),  // a count not in plain decimal
+        Record("", items, "x"),
+        Record("", {"", " blank "}, "2"),
+        "[Installed]\nFileOrFolderCount=1\nFileOrFolder000=C:\\NoQuotes\n",
+        "[Installed\r\nFileOrFolderCount=1\r\nFileOrFolder000=\"C:\\Q\"\r\n",
+    };
+    for (const std::string& record : records)
+        corpus.Write("uninstall_record", {}, Of(record));
+}
+
+void WriteListSeeds(CorpusWriter& corpus) {
+    const std::string first = "Quendo uninstall list 1\r\n";
+    const std::string entries = "D C:\\Program Files\\Quendo\r\n"
+                                "F C:\\Program Files\\Quendo\\Quendo.exe\r\n"
+                                "D C:\\Program Files\\Quendo\\\x83\x5C\x83t\x83g\r\n"
+                                "F C:\\Program Files\\Quendo\\\x83\x5C\x83t\x83g\\\x95\x5C.txt\r\n";
+    const std::string lists[] = {
+        first + entries + "R HKLM Quendo\r\nEnd 5\r\n",
+        first + entries + "R HKCU Quendo Setup\r\nEnd 5\r\n",
+        first + "R HKCU Quendo\r\n" + entries + "End 5\r\n",
+        first + entries + "End 4\r\n",
+        first + "End 0\r\n",
+        first + entries + "R HKLM Quendo\r\nEnd 4\r\n",          // a count that is wrong
+        first + entries + "R HKCR Quendo\r\nEnd 5\r\n",          // a root it may not name
+        first + entries + "R HKLM Quendo\r\nR HKCU Q\r\nEnd 6\r\n", // two entries
+        first + entries + "X C:\\Q\r\nEnd 5\r\n",
+        first + entries,                                           // cut off
+        first + "D C:\\Q\nEnd 1\r\n",
+    };
+    for (const std::string& list : lists)
+        corpus.Write("uninstall_list", {}, Of(list));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -403,6 +465,8 @@ int main(int argc, char** argv) {
     WriteInstallerSeeds(corpus);
     WriteVersionSeeds(corpus);
     WriteNameSeeds(corpus);
+    WriteRecordSeeds(corpus);
+    WriteListSeeds(corpus);
     if (!corpus.Ok())
         std::fprintf(stderr, "error: cannot write the seeds into %s\n", argv[1]);
     return corpus.Ok() ? 0 : 1;

@@ -1,17 +1,15 @@
 #include "record/CUninstallList.h"
 
-#include "fileops/PlatformPaths.h"
+#include <cstdio>
 
-#include <windows.h>
-#include <shlwapi.h>
-
-#include <cstdlib>
+// The list's text, with no file and no platform: the uninstaller (which runs elevated) parses
+// what it finds beside itself here, so this part is built for the host and fuzzed too.
+// Reading and writing the file, and comparing paths as Windows does, are in
+// CUninstallListFile.cpp.
 
 namespace {
 
 const char kFirstLine[] = "Quendo uninstall list 1";
-// A list of the installer's own making is a few kilobytes; anything far beyond is not one.
-constexpr DWORD kMaxFileSize = 1 << 20;
 
 // Splits text at CR LF; false when a line ends otherwise or the text does not end in CR LF.
 bool SplitLines(const std::string& text, std::vector<std::string>& lines) {
@@ -30,24 +28,18 @@ bool SplitLines(const std::string& text, std::vector<std::string>& lines) {
     return true;
 }
 
-} // namespace
-
-void CUninstallList::Add(Kind kind, const std::string& path) {
-    if (!Contains(path))
-        entries_.push_back({kind, path});
+// "End " and the count in plain decimal.
+std::string ClosingLine(unsigned count) {
+    char end[32];
+    std::snprintf(end, sizeof end, "End %u", count);
+    return end;
 }
+
+} // namespace
 
 void CUninstallList::SetRegistryEntry(const std::string& root, const std::string& name) {
     registryRoot_ = root;
     registryName_ = name;
-}
-
-bool CUninstallList::Contains(const std::string& path) const {
-    for (const Entry& entry : entries_) {
-        if (SamePathText(entry.path, path))
-            return true;
-    }
-    return false;
 }
 
 std::string CUninstallList::Text() const {
@@ -62,9 +54,7 @@ std::string CUninstallList::Text() const {
         text += "R " + registryRoot_ + ' ' + registryName_ + "\r\n";
         ++count;
     }
-    char end[32];
-    ::wnsprintfA(end, sizeof end, "End %u\r\n", count);
-    return text + end;
+    return text + ClosingLine(count) + "\r\n";
 }
 
 bool CUninstallList::Parse(const std::string& text) {
@@ -90,26 +80,12 @@ bool CUninstallList::Parse(const std::string& text) {
             valid = false;
         }
     }
-    // The closing line: "End " and the count in plain decimal, as Text writes it.
-    char expected[32];
-    ::wnsprintfA(expected, sizeof expected, "End %u", static_cast<unsigned>(lines.size() - 2));
-    if (!valid || lines.back() != expected) {
+    // The closing line, as Text writes it.
+    if (!valid || lines.back() != ClosingLine(static_cast<unsigned>(lines.size() - 2))) {
         entries_.clear();
         registryRoot_.clear();
         registryName_.clear();
         return false;
     }
     return true;
-}
-
-bool CUninstallList::Write(const std::string& path) const {
-    return WriteWholeFile(path, Text());
-}
-
-bool CUninstallList::Read(const std::string& path) {
-    entries_.clear();
-    registryRoot_.clear();
-    registryName_.clear();
-    std::string text;
-    return ReadWholeFile(path, kMaxFileSize, text) && Parse(text);
 }

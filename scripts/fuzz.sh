@@ -8,7 +8,8 @@
 #       seconds (default 60), one after another. A crash, sanitizer report, leak or time-out
 #       fails the script and leaves its input in <build-dir>/findings/<target>.
 #   scripts/fuzz.sh --campaign <build-dir> [target...]
-#       the same, each target run to its campaign's number of executions (below) instead.
+#       the same, each target run to its campaign's number of executions (below) instead, or
+#       for QUENDO_CAMPAIGN_SECONDS seconds at most when that is set.
 #   scripts/fuzz.sh --coverage <build-dir> [target...]
 #       builds the targets with clang's source-based coverage in <build-dir>/coverage, replays
 #       each target's corpus (as the runs above left it) and reports the line and branch
@@ -43,6 +44,8 @@ table=(
     "installer_layout|8192|10000000|payload/CInstallerLayout.cpp payload/CPayloadIntegrityRecord.cpp payload/CPeCertificateTable.cpp payload/CPeHeaders.cpp payload/PeResource.cpp payload/CPayloadDigestSlot.cpp tools/builder/CInstallerVerifier.cpp"
     "version_strings|4096|10000000|payload/VersionStrings.cpp"
     "builder_names|1024|10000000|tools/builder/EntryName.cpp tools/builder/ShiftJisName.cpp"
+    "uninstall_record|4096|10000000|params/CParamReader.cpp params/CProfileText.cpp"
+    "uninstall_list|4096|10000000|record/CUninstallList.cpp"
 )
 
 selected=("$@")
@@ -140,7 +143,10 @@ for target in "${selected[@]}"; do
     mkdir -p "$findings"
     log=$build/$target.log
     limit=(-max_total_time="$seconds")
-    [ "$mode" = campaign ] && limit=(-runs="$runs")
+    if [ "$mode" = campaign ]; then
+        limit=(-runs="$runs")
+        [ -n "${QUENDO_CAMPAIGN_SECONDS:-}" ] && limit+=(-max_total_time="$QUENDO_CAMPAIGN_SECONDS")
+    fi
     started=$SECONDS
     if "$build/${target}_fuzzer" "${limit[@]}" -max_len="$max_len" -timeout=10 \
         -rss_limit_mb=1024 -print_final_stats=1 -artifact_prefix="$findings/" \
