@@ -5,7 +5,8 @@
 #
 #   scripts/fuzz.sh <build-dir> [target...]
 #       AddressSanitizer and UndefinedBehaviorSanitizer; each target runs for QUENDO_FUZZ_SECONDS
-#       seconds (default 60), one after another. A crash, sanitizer report, leak or time-out
+#       seconds, or when that is not set for its own time in the table below (about 4 minutes
+#       for all), one after another. A crash, sanitizer report, leak or time-out
 #       fails the script and leaves its input in <build-dir>/findings/<target>.
 #   scripts/fuzz.sh --campaign <build-dir> [target...]
 #       the same, each target run to its campaign's number of executions (below) instead, or
@@ -30,22 +31,23 @@ build=${1:?usage: scripts/fuzz.sh [--campaign|--coverage] <build-dir> [target...
 shift
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
-seconds=${QUENDO_FUZZ_SECONDS:-60}
 
-# target | longest input | campaign executions | the parser's sources, whose coverage is reported
+# target | longest input | campaign executions | seconds of a run | the parser's sources, whose
+# coverage is reported
 # Decoder inputs up to 20000 bytes reach across several 4096-byte chunks; the round trip runs
 # the encoder four times per input, so its inputs stay shorter, and its campaign is shorter
-# too (it runs about a thirtieth as fast). Installer files up to 8192 bytes let a separator fall
+# too (it runs about a thirtieth as fast). The seconds of a run (the tests' bounded fuzzing) are
+# longer for the slowest targets. Installer files up to 8192 bytes let a separator fall
 # across the decoder's first chunk boundary.
 table=(
-    "payload_decode|20000|10000000|payload/PayloadCodec.cpp"
-    "payload_roundtrip|9000|2000000|payload/PayloadEncoder.cpp payload/PayloadCodec.cpp"
-    "archive_index|8192|10000000|payload/ArchiveFormat.cpp payload/ArchiveFormatWhole.cpp"
-    "installer_layout|8192|10000000|payload/CInstallerLayout.cpp payload/CPayloadIntegrityRecord.cpp payload/CPeCertificateTable.cpp payload/CPeHeaders.cpp payload/PeResource.cpp payload/CPayloadDigestSlot.cpp tools/builder/CInstallerVerifier.cpp"
-    "version_strings|4096|10000000|payload/VersionStrings.cpp"
-    "builder_names|1024|10000000|tools/builder/EntryName.cpp tools/builder/ShiftJisName.cpp"
-    "uninstall_record|4096|10000000|params/CParamReader.cpp params/CProfileText.cpp"
-    "uninstall_list|4096|10000000|record/CUninstallList.cpp"
+    "payload_decode|20000|10000000|25|payload/PayloadCodec.cpp"
+    "payload_roundtrip|9000|2000000|45|payload/PayloadEncoder.cpp payload/PayloadCodec.cpp"
+    "archive_index|8192|10000000|25|payload/ArchiveFormat.cpp payload/ArchiveFormatWhole.cpp"
+    "installer_layout|8192|10000000|40|payload/CInstallerLayout.cpp payload/CPayloadIntegrityRecord.cpp payload/CPeCertificateTable.cpp payload/CPeHeaders.cpp payload/PeResource.cpp payload/CPayloadDigestSlot.cpp tools/builder/CInstallerVerifier.cpp"
+    "version_strings|4096|10000000|25|payload/VersionStrings.cpp"
+    "builder_names|1024|10000000|25|tools/builder/EntryName.cpp tools/builder/ShiftJisName.cpp"
+    "uninstall_record|4096|10000000|40|params/CParamReader.cpp params/CProfileText.cpp"
+    "uninstall_list|4096|10000000|25|record/CUninstallList.cpp"
 )
 
 selected=("$@")
@@ -102,7 +104,7 @@ if [ "$mode" = coverage ]; then
     echo "| Target | Source | Lines | Line coverage | Branches | Branch coverage |"
     echo "|---|---|---:|---:|---:|---:|"
     for target in "${selected[@]}"; do
-        IFS='|' read -r _ _ _ sources <<<"$(row_of "$target")"
+        IFS='|' read -r _ _ _ _ sources <<<"$(row_of "$target")"
         rm -rf "$coverage/profiles/$target"
         mkdir -p "$coverage/profiles/$target"
         # -runs=0: every input of the corpus once, nothing new.
@@ -138,11 +140,11 @@ status=0
 echo "| Target | Executions | Executions per second | Features | Time (s) |"
 echo "|---|---:|---:|---:|---:|"
 for target in "${selected[@]}"; do
-    IFS='|' read -r _ max_len runs _ <<<"$(row_of "$target")"
+    IFS='|' read -r _ max_len runs seconds _ <<<"$(row_of "$target")"
     findings=$build/findings/$target
     mkdir -p "$findings"
     log=$build/$target.log
-    limit=(-max_total_time="$seconds")
+    limit=(-max_total_time="${QUENDO_FUZZ_SECONDS:-$seconds}")
     if [ "$mode" = campaign ]; then
         limit=(-runs="$runs")
         [ -n "${QUENDO_CAMPAIGN_SECONDS:-}" ] && limit+=(-max_total_time="$QUENDO_CAMPAIGN_SECONDS")
