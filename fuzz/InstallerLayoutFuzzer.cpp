@@ -6,8 +6,8 @@
 // Differential: the builder's --verify (CInstallerVerifier::DecodeInstaller, the whole file in
 // memory) and the installer's own reading must agree on every file. Both take the layout from
 // CInstallerLayout; what differs is everything around it, and that is what is compared: the
-// layout read through the in-memory file and through a file read piece by piece at offsets (as
-// CPayloadDecoder's handle is), then what each decodes. The installer's side below follows
+// layout --verify read through the in-memory file and the one read through a file read piece
+// by piece at offsets (as CPayloadDecoder's handle is), then what each decodes. The installer's side below follows
 // CPayloadDecoder::DecodeOpen step by step (that class is Windows code): refused before decoding
 // when the layout is, exactly the recorded container decoded from a stream of short reads while
 // its checksum and digest are taken, the checksum and the digest compared afterwards. The two
@@ -145,21 +145,6 @@ Reading ReadAsTheInstaller(const Bytes& file, const unsigned char* sizes) {
     return reading;
 }
 
-// The verifier's layout, read the way it reads it: the file whole in memory.
-class MemoryFile : public CInstallerLayout::File {
-public:
-    explicit MemoryFile(const Bytes& bytes) : bytes_(bytes) {}
-    bool ReadAt(std::uint64_t offset, unsigned char* buffer, std::size_t size) override {
-        if (offset > bytes_.size() || size > bytes_.size() - offset)
-            return false;
-        std::memcpy(buffer, bytes_.data() + offset, size);
-        return true;
-    }
-
-private:
-    const Bytes& bytes_;
-};
-
 void RequireSameLayout(const CInstallerLayout& a, const CInstallerLayout& b) {
     Require(a.IsSigned() == b.IsSigned() && a.GetContentEnd() == b.GetContentEnd() &&
             a.GetRecord() == b.GetRecord() && a.GetContainerStart() == b.GetContainerStart() &&
@@ -227,17 +212,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Bytes file(data + kReadSizeCount, data + size);
 
     ReadHeaders(file);
-    MemoryFile memory(file);
-    CInstallerLayout layout;
-    layout.Read(memory, file.size());
-    CheckLayout(layout, file);
-
-    const Reading installer = ReadAsTheInstaller(file, sizes);
-    RequireSameLayout(layout, installer.layout);
-
     CInstallerVerifier verifier;
     Bytes verified;
     const bool sound = verifier.DecodeInstaller(file, verified);
+    CheckLayout(verifier.GetLayout(), file);
+
+    // Both find the same content end, integrity record and container.
+    const Reading installer = ReadAsTheInstaller(file, sizes);
+    RequireSameLayout(verifier.GetLayout(), installer.layout);
+
     // --verify passes exactly the files that the installer decodes, with the same archive.
     if (sound != (installer.outcome == Outcome::Decoded))
         std::fprintf(stderr, "--verify %s, the installer's outcome %d; --verify's report:\n%s",

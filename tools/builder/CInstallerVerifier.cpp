@@ -23,7 +23,9 @@ public:
     bool ReadAt(std::uint64_t offset, unsigned char* buffer, std::size_t size) override {
         if (offset > bytes_.size() || size > bytes_.size() - offset)
             return false;
-        std::memcpy(buffer, bytes_.data() + offset, size);
+        // An empty file's bytes are no address at all, even for no bytes.
+        if (size > 0)
+            std::memcpy(buffer, bytes_.data() + offset, size);
         return true;
     }
 
@@ -41,8 +43,9 @@ bool CInstallerVerifier::Fail(const std::string& text) {
 bool CInstallerVerifier::DecodeInstaller(const std::vector<unsigned char>& installer,
                                          std::vector<unsigned char>& archive) {
     InstallerInMemory file(installer);
-    CInstallerLayout layout;
-    layout.Read(file, installer.size());
+    layout_ = CInstallerLayout();
+    layout_.Read(file, installer.size());
+    const CInstallerLayout& layout = layout_;
     std::size_t end = static_cast<std::size_t>(layout.GetContentEnd());
     // With a sound record, the container that the record names, from its first byte; without
     // one, the first separator's container up to the content end. The installer decodes the

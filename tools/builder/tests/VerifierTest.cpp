@@ -73,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         VerifyCase{"CutBy1000",
                    [](std::vector<unsigned char>& i, const fs::path&) { i.resize(i.size() - 1000); },
                    false, "missing"},
+        VerifyCase{"Empty", [](std::vector<unsigned char>& i, const fs::path&) { i.clear(); },
+                   false, "no payload"},
         VerifyCase{"JunkAppended",
                    [](std::vector<unsigned char>& i, const fs::path&) { i.resize(i.size() + 4096, 'j'); },
                    false, "missing"}),
