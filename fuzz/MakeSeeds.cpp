@@ -419,7 +419,7 @@ void WriteRecordSeeds(CorpusWriter& corpus) {
         Record(other, items, "2"),
         Record("\xEF\xBB\xBF", items, "2"),
         Record("", items, "3"),     // an element missing
-        Record("", items, "0002"),  // a count not in plain decimal
+        Record("", items, "0002"),  // a count with leading zeros
         Record("", items, "x"),
         Record("", {"", " blank "}, "2"),
         "[Installed]\nFileOrFolderCount=1\nFileOrFolder000=C:\\NoQuotes\n",

@@ -54,9 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reader.SetText(text);
     std::vector<std::string> items = {"left over"};
     const bool read = reader.GetStringArray(kSection, kKey, items);
+    std::string count;
+    const bool counted = reader.GetValue(kSection, std::string(kKey) + "Count", count);
     if (!read) {
         Require(items.empty());
     } else {
+        // The list's count is the value that GetValue finds for its key.
+        Require(counted && std::stoul(count) == items.size());
         Require(!items.empty() && items.size() <= 1000);
         for (const std::string& item : items)
             Require(item.find('\n') == std::string::npos);
