@@ -24,6 +24,12 @@ foreach(dir ${QUENDO_SUBSYSTEMS})
 endforeach()
 list(REMOVE_ITEM quendo_win_sources ${CMAKE_SOURCE_DIR}/app/WinMain.cpp
     ${CMAKE_SOURCE_DIR}/app/LeanRuntime.cpp)
+# The platform-free halves of params/ and record/ (the record's and the list's text) are in
+# quendo_portable already.
+get_target_property(quendo_portable_sources quendo_portable SOURCES)
+foreach(source ${quendo_portable_sources})
+    list(REMOVE_ITEM quendo_win_sources ${CMAKE_SOURCE_DIR}/${source})
+endforeach()
 
 add_library(quendo_win STATIC ${quendo_win_sources})
 target_link_libraries(quendo_win PUBLIC quendo_portable

@@ -4,6 +4,8 @@
 // load from beside itself).
 #pragma once
 
+#include "payload/VersionStrings.h"
+
 #include <string>
 #include <vector>
 
@@ -12,7 +14,8 @@ public:
     // Reads the first string table of the file's version resource; false when the file cannot
     // be loaded as data or has no well-formed version resource.
     bool Read(const std::string& path);
-    // Parses the bytes of a version resource (VS_VERSIONINFO); false when they are not one.
+    // Parses the bytes of a version resource (VS_VERSIONINFO, payload/VersionStrings); false,
+    // with no texts, when they are not one.
     bool Parse(const unsigned char* data, std::size_t size);
 
     // The text of a key in Shift-JIS, or "" when the table has no such key or the text has no
@@ -20,9 +23,5 @@ public:
     std::string Get(const std::string& key) const;
 
 private:
-    struct Item {
-        std::string key;
-        std::string value;
-    };
-    std::vector<Item> items_;
+    std::vector<VersionString> strings_;
 };

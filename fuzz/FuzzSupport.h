@@ -1,9 +1,10 @@
-// Sources and sinks shared by the payload fuzzers.
+// Sources and sinks shared by the fuzzers.
 #pragma once
 
 #include "payload/PayloadCodec.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -28,6 +29,9 @@ public:
         offset_ += count;
         return count;
     }
+
+    // The bytes not handed out yet.
+    std::size_t Remaining() const { return size_ - offset_; }
 
 private:
     const unsigned char* data_;
@@ -56,4 +60,14 @@ inline std::vector<unsigned char> WithSeparator(const unsigned char* data, std::
     GetPayloadSeparator(file.data());
     file.insert(file.end(), data, data + size);
     return file;
+}
+
+// A fuzzer's verdict on an input that broke a rule the sanitizers cannot see: abort, naming the
+// rule's line, so that libFuzzer keeps the input as a crash.
+inline void Require(bool condition, const char* file = __builtin_FILE(),
+                    int line = __builtin_LINE()) {
+    if (condition)
+        return;
+    std::fprintf(stderr, "%s:%d: the input breaks this rule\n", file, line);
+    std::abort();
 }

@@ -7,19 +7,30 @@ namespace {
 const char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
 // Blanks as the profile reader trims them; a Ctrl-Z (an old end-of-file mark) and a NUL count
-// too. None of them can be the trail byte of a double-byte character (those are 0x40 and up),
-// so trimming at either end never cuts a character.
+// too. None of them is the trail byte of a valid double-byte character (those are 0x40 and up).
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a' || c == '\0';
 }
 
+// The blanks at the end are found character by character: a lead byte takes the byte behind it
+// whatever that is, as MbsFindLastChar reads it, so that a NUL behind a lead byte stays with it.
+// Cut off, it would leave the lead byte to take the next byte written (the ']' closing a
+// section name), and the text would read differently once written.
 std::string Trimmed(const std::string& text) {
     std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && IsBlank(text[first]))
+    while (first < text.size() && IsBlank(text[first]))
         ++first;
-    while (last > first && IsBlank(text[last - 1]))
-        --last;
+    std::size_t last = first;
+    for (std::size_t i = first; i < text.size();) {
+        if (IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
+            i += 2;
+            last = i;
+        } else {
+            if (!IsBlank(text[i]))
+                last = i + 1;
+            ++i;
+        }
+    }
     return text.substr(first, last - first);
 }
 
@@ -58,8 +69,16 @@ CProfileText::CProfileText(const std::string& bytes) {
         std::size_t end = bytes.find_first_of("\r\n", start);
         if (end == std::string::npos)
             end = bytes.size();
-        const std::string line = Trimmed(bytes.substr(start, end - start));
+        std::string line = Trimmed(bytes.substr(start, end - start));
         start = end + 1;
+        // Blank lines and blanks are dropped, so a mark behind them would stand at the start of
+        // the text this class writes, and count as the file's mark when that is read again: it
+        // counts as one here already.
+        if (byteOrderMark_.empty() && sections_.size() == 1 && sections_[0].keys.empty() &&
+            line.compare(0, 3, kUtf8ByteOrderMark) == 0) {
+            byteOrderMark_ = kUtf8ByteOrderMark;
+            line = Trimmed(line.substr(3));
+        }
         if (line.empty())
             continue;
         if (line[0] == '[') {
@@ -119,6 +138,26 @@ bool CProfileText::Set(const std::string& sectionName, const std::string& keyNam
     key.value = text;
     section->keys.push_back(key);
     return true;
+}
+
+bool CProfileText::Get(const std::string& sectionName, const std::string& keyName,
+                       std::string& value) const {
+    const std::string wantedSection = Trimmed(sectionName);
+    const std::string wantedKey = Trimmed(keyName);
+    for (const Section& section : sections_) {
+        if (!section.headed || !SameName(section.name, wantedSection))
+            continue;
+        for (const Key& key : section.keys) {
+            if (!SameName(key.name, wantedKey))
+                continue;
+            if (!key.hasValue)
+                return false;
+            value = key.value;
+            return true;
+        }
+        return false;
+    }
+    return false;
 }
 
 std::string CProfileText::Bytes() const {

@@ -28,6 +28,11 @@ public:
     // exactly that value: then the text is unchanged and the file need not be written.
     bool Set(const std::string& section, const std::string& key, const std::string& value);
 
+    // The value of key in section as written (trimmed, quotes and all), found as Set finds
+    // them: the first section of that name, its first key of that name. False when the section
+    // or the key is absent, or the key has no '='. Lines before the first section are in none.
+    bool Get(const std::string& section, const std::string& key, std::string& value) const;
+
     // The whole text as the file's bytes.
     std::string Bytes() const;
 

@@ -1,17 +1,13 @@
 #include "record/CUninstallList.h"
 
-#include "fileops/PlatformPaths.h"
-
-#include <windows.h>
-#include <shlwapi.h>
-
-#include <cstdlib>
+// The list's text, with no file and no platform: the uninstaller (which runs elevated) parses
+// what it finds beside itself here, so this part is built for the host and fuzzed too.
+// Reading and writing the file, comparing paths as Windows does, and the list of a run are in
+// CUninstallListFile.cpp.
 
 namespace {
 
 const char kFirstLine[] = "Quendo uninstall list 1";
-// A list of the installer's own making is a few kilobytes; anything far beyond is not one.
-constexpr DWORD kMaxFileSize = 1 << 20;
 
 // Splits text at CR LF; false when a line ends otherwise or the text does not end in CR LF.
 bool SplitLines(const std::string& text, std::vector<std::string>& lines) {
@@ -30,74 +26,24 @@ bool SplitLines(const std::string& text, std::vector<std::string>& lines) {
     return true;
 }
 
-} // namespace
-
-void CUninstallList::Add(Kind kind, const std::string& path) {
-    if (!Contains(path))
-        entries_.push_back({kind, path});
+// "End " and the count in plain decimal. By hand: the C library's formatter would bring its
+// floating-point half into the installer (about 25 KB on i686).
+std::string ClosingLine(unsigned count) {
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + count % 10));
+        count /= 10;
+    } while (count != 0);
+    return "End " + digits;
 }
+
+} // namespace
 
 void CUninstallList::SetRegistryEntry(const std::string& root, const std::string& name,
                                       bool madeUninstallKey) {
     registryRoot_ = root;
     registryName_ = name;
     madeUninstallKey_ = madeUninstallKey;
-}
-
-CUninstallList CUninstallList::FromRun(const std::vector<std::string>& items,
-                                       const CRunJournal& journal, const std::string& listPath,
-                                       const CUninstallList& earlier) {
-    // A path inside what the record names, or a folder made on the way to the installation
-    // folder (C:\A for C:\A\Q); the uninstaller accepts nothing else either.
-    const auto inPlace = [&items](Kind kind, const std::string& path) {
-        if (items.empty())
-            return false;
-        if (kind == kFolder && IsSameOrBelow(items.front(), path))
-            return true;
-        for (const std::string& item : items) {
-            if (IsSameOrBelow(path, item))
-                return true;
-        }
-        return false;
-    };
-    CUninstallList list;
-    for (const Entry& entry : earlier.Entries()) {
-        if (inPlace(entry.kind, entry.path) && !IsGone(entry.path))
-            list.Add(entry.kind, entry.path);
-    }
-    // Removed backwards, the shortcuts go before the group, the group before the application's
-    // files, and every folder after what is in it.
-    for (const std::string& item : items) {
-        // The destination's place also takes the folders made above it, which the journal has
-        // in the order of their making, before the destination itself.
-        const bool destination = &item == &items.front();
-        for (const std::string& folder : journal.CreatedFolders()) {
-            if (IsSameOrBelow(folder, item) || (destination && IsSameOrBelow(item, folder)))
-                list.AddFolder(folder);
-        }
-        for (const std::string& file : journal.WrittenFiles()) {
-            if (IsSameOrBelow(file, item))
-                list.AddFile(file);
-        }
-        // The files the run replaced wait under their aside names until the run has succeeded;
-        // one that cannot be deleted then (a program still running) goes at the next start of
-        // Windows, or with the installation.
-        for (const CRunJournal::ReplacedFile& replaced : journal.ReplacedFiles()) {
-            if (IsSameOrBelow(replaced.aside, item))
-                list.AddFile(replaced.aside);
-        }
-        if (destination)
-            list.AddFile(listPath);
-    }
-    return list;
-}
-
-bool CUninstallList::Contains(const std::string& path) const {
-    for (const Entry& entry : entries_) {
-        if (SamePathText(entry.path, path))
-            return true;
-    }
-    return false;
 }
 
 std::string CUninstallList::Text() const {
@@ -116,9 +62,7 @@ std::string CUninstallList::Text() const {
             ++count;
         }
     }
-    char end[32];
-    ::wnsprintfA(end, sizeof end, "End %u\r\n", count);
-    return text + end;
+    return text + ClosingLine(count) + "\r\n";
 }
 
 bool CUninstallList::Parse(const std::string& text) {
@@ -149,10 +93,8 @@ bool CUninstallList::Parse(const std::string& text) {
             valid = false;
         }
     }
-    // The closing line: "End " and the count in plain decimal, as Text writes it.
-    char expected[32];
-    ::wnsprintfA(expected, sizeof expected, "End %u", static_cast<unsigned>(lines.size() - 2));
-    if (!valid || lines.back() != expected) {
+    // The closing line, as Text writes it.
+    if (!valid || lines.back() != ClosingLine(static_cast<unsigned>(lines.size() - 2))) {
         entries_.clear();
         registryRoot_.clear();
         registryName_.clear();
@@ -160,17 +102,4 @@ bool CUninstallList::Parse(const std::string& text) {
         return false;
     }
     return true;
-}
-
-bool CUninstallList::Write(const std::string& path) const {
-    return WriteWholeFile(path, Text());
-}
-
-bool CUninstallList::Read(const std::string& path) {
-    entries_.clear();
-    registryRoot_.clear();
-    registryName_.clear();
-    madeUninstallKey_ = false;
-    std::string text;
-    return ReadWholeFile(path, kMaxFileSize, text) && Parse(text);
 }

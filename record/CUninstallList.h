@@ -17,11 +17,12 @@
 // The closing line makes a list that was cut off at any line a damaged one.
 #pragma once
 
-#include "fileops/CRunJournal.h"
 #include "record/UninstallRecord.h"
 
 #include <string>
 #include <vector>
+
+class CRunJournal;
 
 class CUninstallList {
 public:
@@ -50,9 +51,10 @@ public:
     // order the run recorded them (items: the destination, then each program group or start-up
     // shortcut), each place's created folders before its written files, and the list itself
     // with the destination's files. The destination's place also holds the folders the run made
-    // on the way to it (C:\A when it made C:\A\Q), so that they go when they are empty. earlier is the list an earlier installation left there: its
-    // entries inside the same places that still exist come first, so that the folders an
-    // earlier run made, which this run found present, are still removed on uninstallation.
+    // on the way to it (C:\A when it made C:\A\Q), so that they go when they are empty.
+    // earlier is the list an earlier installation left there: its entries inside the same
+    // places that still exist come first, so that the folders an earlier run made, which this
+    // run found present, are still removed on uninstallation.
     static CUninstallList FromRun(const std::vector<std::string>& items, const CRunJournal& journal,
                                   const std::string& listPath, const CUninstallList& earlier);
 
@@ -62,7 +64,8 @@ public:
     bool MadeUninstallKey() const { return madeUninstallKey_; }
     bool Contains(const std::string& path) const;
 
-    // The list's text and its file. Write replaces the file; false when it cannot be written
+    // The list's text (platform-free: built for the host and fuzzed) and its file. Parse takes
+    // no path as another's equal: Add's comparison is Windows'. Write replaces the file; false when it cannot be written
     // whole. Read is false for a file that is missing, cannot be read, or is not such a list
     // exactly (wrong first line, unknown or malformed line, a count that does not match, a
     // closing line missing or not last); the list is then empty.

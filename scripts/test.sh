@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Runs every test: the host tests of the platform-free code, the Windows tests of both
 # architectures under Wine (x86_64 under wine64, i686 under the 32-bit loader) in two locales,
-# the static checks of the stubs, the check that a second build gives the same stubs, and the
-# fuzzers for a bounded time. Installs what is missing first, and builds only what the tests run.
+# the static checks of the stubs, the check that a second build gives the same stubs, the host
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzzers for a
+# bounded time. Installs what is missing first, and builds only what the tests run.
 # Each step prints its time, and the end a table of them all (docs/benchmarks.md).
 # Usage: scripts/test.sh [build-root]   (default: ./build)
 #   QUENDO_TEST_JOBS   tests run side by side in each architecture's lane (default: nproc)
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 root=$(mkdir -p "${1:-$top/build}" && cd "${1:-$top/build}" && pwd)
-export QUENDO_FUZZ_SECONDS=${QUENDO_FUZZ_SECONDS:-60}
 jobs=${QUENDO_TEST_JOBS:-$(nproc)}
 # shellcheck source=scripts/steps.sh
 source "$top/scripts/steps.sh"
@@ -112,9 +112,9 @@ steps_record "Windows tests, both lanes" "$(steps_seconds_since "$lanes_started"
     "$(steps_difference "$steps_cpu_now" "$lanes_cpu_started")"
 
 step "Reproducible stubs" "$top/scripts/check-reproducible.sh" "$root" || status=1
-if [ -x "$top/scripts/fuzz.sh" ]; then
-    step "Fuzzing (${QUENDO_FUZZ_SECONDS} s per target, build included)" \
-        "$top/scripts/fuzz.sh" "$root/fuzz" || status=1
-fi
+step "Host tests under ASan and UBSan (build included)" \
+    "$top/scripts/sanitized-host-tests.sh" "$root/host-sanitized" || status=1
+# Each target for its own time (scripts/fuzz.sh; QUENDO_FUZZ_SECONDS sets one for all).
+step "Fuzzing (build included)" "$top/scripts/fuzz.sh" "$root/fuzz" || status=1
 steps_summary
 exit $status

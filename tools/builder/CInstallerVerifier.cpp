@@ -23,7 +23,9 @@ public:
     bool ReadAt(std::uint64_t offset, unsigned char* buffer, std::size_t size) override {
         if (offset > bytes_.size() || size > bytes_.size() - offset)
             return false;
-        std::memcpy(buffer, bytes_.data() + offset, size);
+        // An empty file's bytes are no address at all, even for no bytes.
+        if (size > 0)
+            std::memcpy(buffer, bytes_.data() + offset, size);
         return true;
     }
 
@@ -41,9 +43,13 @@ bool CInstallerVerifier::Fail(const std::string& text) {
 bool CInstallerVerifier::DecodeInstaller(const std::vector<unsigned char>& installer,
                                          std::vector<unsigned char>& archive) {
     InstallerInMemory file(installer);
-    CInstallerLayout layout;
-    layout.Read(file, installer.size());
+    layout_ = CInstallerLayout();
+    layout_.Read(file, installer.size());
+    const CInstallerLayout& layout = layout_;
     std::size_t end = static_cast<std::size_t>(layout.GetContentEnd());
+    // With a sound record, the container that the record names, from its first byte; without
+    // one, the first separator's container up to the content end. The installer decodes the
+    // same bytes: the file may hold another separator in front of the recorded container.
     report_ += layout.IsSigned() ? "signed: certificate table of " +
                                        std::to_string(installer.size() - end) + " bytes at " +
                                        std::to_string(end) + "\n"
@@ -77,7 +83,12 @@ bool CInstallerVerifier::DecodeInstaller(const std::vector<unsigned char>& insta
         return false;
 
     archive.clear();
-    switch (DecodePayload(installer.data(), end, archive)) {
+    const bool recorded = layout.GetRecord() == CInstallerLayout::Record::Sound;
+    const std::size_t start = static_cast<std::size_t>(layout.GetContainerStart());
+    const PayloadStatus status =
+        recorded ? DecodeContainer(installer.data() + start, end - start, archive)
+                 : DecodePayload(installer.data(), end, archive);
+    switch (status) {
     case PayloadStatus::Decoded:
         return true;
     case PayloadStatus::NotFound:

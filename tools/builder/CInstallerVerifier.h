@@ -25,9 +25,14 @@ public:
     bool DecodeInstaller(const std::vector<unsigned char>& installer,
                          std::vector<unsigned char>& archive);
 
+    // The layout that DecodeInstaller read last: where the content ends, the integrity record
+    // and the container it names.
+    const CInstallerLayout& GetLayout() const { return layout_; }
+
 private:
     bool Fail(const std::string& text);
     bool CheckDigest(const std::vector<unsigned char>& installer, const CInstallerLayout& layout);
 
     std::string report_;
+    CInstallerLayout layout_;
 };

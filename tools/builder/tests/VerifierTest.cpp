@@ -2,6 +2,7 @@
 #include "BuilderTestSupport.h"
 #include "CInstallerBuilder.h"
 #include "CInstallerVerifier.h"
+#include "payload/PayloadCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -59,12 +60,21 @@ INSTANTIATE_TEST_SUITE_P(
                        WriteBytes(in / "Purgo.exe", std::string("purgO"));
                    },
                    false, "differs"},
+        // The installer decodes the container its record names; a separator that the stub's
+        // bytes happen to hold in front of it changes nothing.
+        VerifyCase{"SeparatorInFrontOfTheContainer",
+                   [](std::vector<unsigned char>& i, const fs::path&) {
+                       GetPayloadSeparator(i.data() + 8192);
+                   },
+                   true, "checksum matches"},
         VerifyCase{"ByteFlipped",
                    [](std::vector<unsigned char>& i, const fs::path&) { i[i.size() - 3000] ^= 1; },
                    false, "checksum does not match"},
         VerifyCase{"CutBy1000",
                    [](std::vector<unsigned char>& i, const fs::path&) { i.resize(i.size() - 1000); },
                    false, "missing"},
+        VerifyCase{"Empty", [](std::vector<unsigned char>& i, const fs::path&) { i.clear(); },
+                   false, "no payload"},
         VerifyCase{"JunkAppended",
                    [](std::vector<unsigned char>& i, const fs::path&) { i.resize(i.size() + 4096, 'j'); },
                    false, "missing"}),
