@@ -76,14 +76,6 @@ CUninstallList CUninstallList::FromRun(const std::vector<std::string>& items,
     return list;
 }
 
-bool CUninstallList::Contains(const std::string& path) const {
-    for (const Entry& entry : entries_) {
-        if (SamePathText(entry.path, path))
-            return true;
-    }
-    return false;
-}
-
 bool CUninstallList::Write(const std::string& path) const {
     return WriteWholeFile(path, Text());
 }
