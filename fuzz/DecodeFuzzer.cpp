@@ -1,7 +1,8 @@
 // Feeds arbitrary containers to the decoder. Input: 4 read sizes for a splitting source, then
 // the container (header and blocks). Beyond the sanitizers' checks, the decoder must give the
-// same status and bytes whether it decodes from memory, or behind a separator through reads of
-// any size, and must hand nothing to the sink for a container it does not recognise.
+// same status and bytes through each of its four entry points (a container or a file with a
+// separator, from memory or through reads of any size), and must hand nothing to the sink for
+// a container it does not recognise.
 #include "fuzz/FuzzSupport.h"
 
 #include <cstdint>
@@ -22,6 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (memoryStatus == PayloadStatus::NotFound && !inMemory.empty())
         std::abort();
 
+    // The same container streamed through reads of any size.
+    SplitSource containerSource(container, containerSize, readSizes, kReadSizeCount);
+    CollectingSink containerSink;
+    if (DecodeContainer(containerSource, containerSink) != memoryStatus ||
+        containerSink.bytes != inMemory)
+        std::abort();
+
     // A separator at the start of the file lies wholly in the first chunk, so from there on
     // the file is one byte stream, however the reads fall.
     const std::vector<unsigned char> file = WithSeparator(container, containerSize);
@@ -39,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SplitSource split(data, size, readSizes, kReadSizeCount);
     CollectingSink splitSink;
     if (DecodePayload(split, splitSink) != wholeStatus || splitSink.bytes != wholeSink.bytes)
+        std::abort();
+    std::vector<unsigned char> wholeInMemory;
+    if (DecodePayload(data, size, wholeInMemory) != wholeStatus || wholeInMemory != wholeSink.bytes)
         std::abort();
     return 0;
 }
