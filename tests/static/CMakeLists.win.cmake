@@ -13,6 +13,7 @@ foreach(planted ${quendo_planted_cases})
     add_executable(PlantedImport.${name} WIN32 ${CMAKE_CURRENT_LIST_DIR}/PlantedImport.cpp)
     target_compile_definitions(PlantedImport.${name} PRIVATE QUENDO_PLANTED=${number})
     target_link_libraries(PlantedImport.${name} PRIVATE ${library})
+    quendo_test_needs(PlantedImport.${name})
     add_test(NAME StaticChecks.RefusesPlantedImport.${name}
         COMMAND ${CMAKE_SOURCE_DIR}/cmake/check-imports.sh ${CMAKE_OBJDUMP}
                 $<TARGET_FILE:PlantedImport.${name}>)

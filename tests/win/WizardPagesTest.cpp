@@ -422,7 +422,17 @@ TEST_F(WizardTest, DirectoryNextHandsOnTheFolderExactlyAsTyped) {
     GoToDirectory();
     const char* typed = "  D:\\ソフト\\表計算\\ ";
     SetWindowShiftJis(directory.GetItem(IDC_FOLDER), typed);
+    // With its leading blanks the text is a path relative to the current folder, whose folders
+    // the page asks who may change them. The test runs where ctest starts it, a build folder
+    // that may lie below a folder every user may write to (/tmp, which Wine shows as such); from
+    // the Windows folder, which only administrators may change, the page lets it through.
+    wchar_t saved[MAX_PATH] = {};
+    ASSERT_GT(::GetCurrentDirectoryW(MAX_PATH, saved), 0u);
+    wchar_t windows[MAX_PATH] = {};
+    ASSERT_GT(::GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+    ASSERT_TRUE(::SetCurrentDirectoryW(windows));
     Press(PSBTN_NEXT);
+    ::SetCurrentDirectoryW(saved);
     EXPECT_EQ(CurrentPage(sheet), finish.GetHwnd());
     EXPECT_STREQ(app.installSettings.destinationFolder, typed);
 }
