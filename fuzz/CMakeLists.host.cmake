@@ -62,26 +62,8 @@ if(QUENDO_FUZZ)
         quendo_check_no_separator(${name})
     endfunction()
 
-    quendo_fuzz_library(quendo_fuzz_payload TRACE_CMP SOURCES
-        text/TextHelpers.cpp
-        payload/PayloadCodec.cpp
-        payload/PayloadEncoder.cpp
-        payload/ArchiveFormat.cpp
-        payload/ArchiveFormatWhole.cpp
-        payload/CPeHeaders.cpp
-        payload/CPeCertificateTable.cpp
-        payload/CPayloadIntegrityRecord.cpp
-        payload/CInstallerLayout.cpp
-        payload/CPayloadDigestSlot.cpp
-        payload/PeResource.cpp
-        payload/VersionStrings.cpp
-        payload/CPayloadChecksum.cpp
-        payload/PayloadHashBaseline.cpp
-        payload/PayloadHashSse2.cpp
-        payload/PayloadHashAvx2.cpp
-        params/CParamReader.cpp
-        params/CProfileText.cpp
-        record/CUninstallList.cpp)
+    # Every platform-free source, as quendo_portable has them.
+    quendo_fuzz_library(quendo_fuzz_payload TRACE_CMP SOURCES ${QUENDO_PORTABLE_SOURCES})
     quendo_fuzz_library(quendo_fuzz_codec_edges SOURCES
         payload/PayloadCodec.cpp
         payload/PayloadEncoder.cpp)
