@@ -70,14 +70,7 @@ if(QUENDO_FUZZ)
     # The builder's reading of a finished installer (--verify) and its name rules; SHA-256 and
     # the Shift-JIS conversion come from the host's libraries, as in the builder.
     quendo_fuzz_library(quendo_fuzz_builder TRACE_CMP SOURCES
-        tools/builder/CArchiveStream.cpp
-        tools/builder/CInstallerBuilder.cpp
-        tools/builder/CInstallerVerifier.cpp
-        tools/builder/CParallelEncoder.cpp
-        tools/builder/EntryName.cpp
-        tools/builder/ShiftJisName.cpp
-        tools/builder/StubImage.cpp
-        tools/builder/Sha256OpenSsl.cpp
+        ${QUENDO_BUILDER_SOURCES} tools/builder/Sha256OpenSsl.cpp
         LIBRARIES quendo_fuzz_payload OpenSSL::Crypto Threads::Threads)
 
     quendo_fuzz_program(payload_decode_fuzzer fuzz/DecodeFuzzer.cpp FUZZER

@@ -2,14 +2,7 @@
 # command-line tool quendo-builder and its tests. Included by CMakeLists.host.cmake and
 # CMakeLists.win.cmake; cli11_include is the folder that holds CLI/.
 
-add_library(quendo_builder STATIC
-    tools/builder/CArchiveStream.cpp
-    tools/builder/CInstallerBuilder.cpp
-    tools/builder/CInstallerVerifier.cpp
-    tools/builder/CParallelEncoder.cpp
-    tools/builder/EntryName.cpp
-    tools/builder/ShiftJisName.cpp
-    tools/builder/StubImage.cpp)
+add_library(quendo_builder STATIC ${QUENDO_BUILDER_SOURCES})
 target_include_directories(quendo_builder PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tools/builder)
 find_package(Threads REQUIRED)
 target_link_libraries(quendo_builder PUBLIC quendo_portable Threads::Threads)
